@@ -29,14 +29,22 @@ using DNC_PORTS = DNC_RANGE[8];
 // Every port a rule may name (none of them is port 0).
 constexpr DNC_RANGE DNC_EVERY_PORT = {1, 1 << 20};
 
+// What an end's atom must be besides its kind: a channel PLL that serves no receiver (see
+// s_receiver_cdr_wires) is a transmit PLL.
+enum DNC_ROLE {
+    DNC_ANY_ROLE,
+    DNC_NO_RECEIVER_CDR,
+};
+
 // The other end of a pair: an atom of a basic type, in the given FIFO mode where the type
-// serves several parts, through one of its ports (none listed: any). An end of type INVALID
-// ends a list.
+// serves several parts and in the given role, through one of its ports (none listed: any).
+// An end of type INVALID ends a list.
 constexpr int DNC_END_PORTS = 8;
 struct DNC_END {
     CDB_ATOM_BASIC_TYPE type = CDB_ATOM_BASIC_INVALID;
     int ports[DNC_END_PORTS] = {};
     int fifo_mode = -1;
+    DNC_ROLE role = DNC_ANY_ROLE;
 };
 
 // How a link is met: some input on the ports driven by one of the ends, or some output
@@ -583,13 +591,14 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {5818}}}}}},
-    // Torvik checks a receive PCS's core clock against the block its source sits in, which
-    // a reference-clock divider, placed beside its pin, has not.
+    // A receive PCS's core clock comes in through its PLD-PCS interface; Torvik checks it
+    // against the block that source sits in, which core logic or a divider beside its pin
+    // has not.
     {CDB_ATOM_BASIC_HSSI_8G_RX_PCS,
      DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_NOT_FROM, {{4485, 4485}}, {{CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, {}}}}}},
+     {{DNC_ONLY_FROM, {{4485, 4485}}, {{CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, {5855}}}}}},
     // A PLD-PCS interface is its channel's by the data it passes, not by a core clock alone.
     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE,
      DNC_ALL,
@@ -672,7 +681,8 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_OUTPUT_USED, 5800}, {DNC_OUTPUT_UNUSED, 4190}},
      "that drives bonded clocks (output 5800) and no serializer (output 4190)",
      {{DNC_OUT, {{5800, 5800}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {}}}, true}}},
-    // A reconfiguration interface serves the channel atoms it drives.
+    // A reconfiguration interface serves the channel atoms it drives; a receiver's CDR PLL
+    // is served with the receiver's buffer, which the back end takes for the channel.
     {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -681,7 +691,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
        {DNC_EVERY_PORT},
        {{CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, {}},
         {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, {}},
-        {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {}},
+        {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {}, -1, DNC_NO_RECEIVER_CDR},
         {CDB_ATOM_BASIC_HSSI_LC_PLL, {}},
         {CDB_ATOM_BASIC_HSSI_PMA_RX_ATT, {}},
         {CDB_ATOM_BASIC_HSSI_PMA_TX_ATT, {}}}}}},
@@ -946,6 +956,14 @@ const DNC_WIRE s_wires[] = {
     {CDB_ATOM_BASIC_IO_IBUF, 113, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 4459},
 };
 
+// The wires that make a channel PLL its receiver's CDR PLL, which the back end clusters
+// into the receive channel.
+const DNC_WIRE s_receiver_cdr_wires[] = {
+    {CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 5535, CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 2891},
+    {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 4266, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, 3073},
+    {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 4255, CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, 3219},
+};
+
 // The control-plane bonding of a kind of PCS: a bonded one (its consumption not 0) lists
 // every bonding terminal, connected or not, and is chained to others of its kind through
 // them; a master's (1) group, itself and the PCS chained to it, drives each bonding input
@@ -954,6 +972,9 @@ struct DNC_BONDING_RULE {
     CDB_ATOM_BASIC_TYPE type;
     CGA_ENUM_DATA_ENUM consumption;
     int inputs[16];
+    // The output of the neighbour that drives each of `inputs`: the back end chains each
+    // bonding signal through one output.
+    int sources[16];
     int outputs[8];
     // The output that chains a group upwards, to the first bonding input of the next PCS,
     // and the one downwards.
@@ -968,6 +989,7 @@ const DNC_BONDING_RULE s_bonding_rules[] = {
      CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
      {4523, 4494, 4531, 4549, 4522, 4493, 4530, 4548},
      {5597, 5559, 5602, 5625, 5598, 5560, 5603, 5626},
+     {5597, 5559, 5602, 5625, 5598, 5560, 5603, 5626},
      5598,
      4522,
      5597,
@@ -975,6 +997,7 @@ const DNC_BONDING_RULE s_bonding_rules[] = {
     {CDB_ATOM_BASIC_HSSI_8G_RX_PCS,
      CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION,
      {4523, 4456, 4494, 4497, 4499, 4517, 4507, 4513, 4522, 4455, 4493, 4496, 4498, 4516, 4506, 4512},
+     {5597, 5597, 5597, 5597, 5597, 5597, 5597, 5597, 5598, 5598, 5598, 5598, 5598, 5598, 5598, 5598},
      {5597, 5598},
      5598,
      4522,
@@ -1067,6 +1090,28 @@ bool dnc_same_file(const std::string& name, const std::string& other) {
     std::error_code ignored;
     return std::filesystem::absolute(name, ignored).lexically_normal() ==
            std::filesystem::absolute(other, ignored).lexically_normal();
+}
+
+bool dnc_is_receiver_cdr(const CDB_ATOM_NODE* atom) {
+    for (const DNC_WIRE& wire : s_receiver_cdr_wires) {
+        if (atom->get_basic_type() == wire.to) {
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                if (iterm->get_port_type() != wire.input || !cdb_is_connected(iterm)) continue;
+                const CDB_ATOM_OTERM* source = iterm->get_source();
+                if (source->get_my_node()->get_basic_type() == wire.from && source->get_port_type() == wire.output)
+                    return true;
+            }
+        }
+        if (atom->get_basic_type() != wire.from) continue;
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            if (oterm->get_port_type() != wire.output) continue;
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                 fanout = fanout->get_next_fanout())
+                if (fanout->get_my_node()->get_basic_type() == wire.to && fanout->get_port_type() == wire.input)
+                    return true;
+        }
+    }
+    return false;
 }
 
 bool dnc_in_ranges(const DNC_PORTS& ports, int port) {
@@ -1207,6 +1252,19 @@ std::string DNC_CHECKER::end_text(const DNC_END& end, const char* side) const {
     if (count > 0) text += " of ";
     text += "a " + name;
     if (end.fifo_mode >= 0) text += stl_sprintf(" in mode %d (enum %d)", end.fifo_mode, CGA_ENUM_A_RB_FIFO_MODE);
+    if (end.role == DNC_NO_RECEIVER_CDR) {
+        text += " joined to no receiver (by ";
+        const size_t wires = std::size(s_receiver_cdr_wires);
+        for (size_t i = 0; i < wires; ++i) {
+            const DNC_WIRE& wire = s_receiver_cdr_wires[i];
+            text += i == 0 ? "" : i + 1 == wires ? " or " : ", ";
+            text += wire.to == end.type ? stl_sprintf("input %d from output %d of a %s", wire.input, wire.output,
+                                                      type_name(wire.from).c_str())
+                                        : stl_sprintf("output %d to input %d of a %s", wire.output, wire.input,
+                                                      type_name(wire.to).c_str());
+        }
+        text += ")";
+    }
     return text;
 }
 
@@ -1216,6 +1274,7 @@ bool DNC_CHECKER::matches(const DNC_END& end, const CDB_ATOM_NODE* other, int ot
     bool port_listed = end.ports[0] == 0;
     for (int i = 0; i < DNC_END_PORTS && end.ports[i] != 0; ++i) port_listed = port_listed || end.ports[i] == other_port;
     if (!port_listed) return false;
+    if (end.role == DNC_NO_RECEIVER_CDR && dnc_is_receiver_cdr(other)) return false;
     if (end.fifo_mode < 0) return true;
     int mode = 0;
     return cga_current_interface()->get_enum_data(other, CGA_ENUM_A_RB_FIFO_MODE, &mode) && mode == end.fifo_mode;
@@ -1777,7 +1836,8 @@ bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
                 return fail(atom, "outputs",
                             bonded + stl_sprintf(": output %d must be listed, as every bonding output is", port));
         }
-        for (int port : rule.inputs) {
+        for (size_t i = 0; i < std::size(rule.inputs); ++i) {
+            const int port = rule.inputs[i];
             if (port == 0) continue;
             const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0);
             if (iterm == nullptr)
@@ -1788,12 +1848,12 @@ bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
             if (!cdb_is_connected(iterm)) continue;
             const CDB_ATOM_OTERM* source = iterm->get_source();
             const CDB_ATOM_NODE* other = source->get_my_node();
-            if (other != atom && other->get_basic_type() == rule.type && is_bonding_output(source->get_port_type()))
+            if (other != atom && other->get_basic_type() == rule.type && source->get_port_type() == rule.sources[i])
                 continue;
             return fail(atom, "inputs",
-                        bonded + stl_sprintf(": input %d, where connected, must be driven by a bonding output of "
+                        bonded + stl_sprintf(": input %d, where connected, must be driven by bonding output %d of "
                                              "another %s; it is driven by output %d of ",
-                                             port, kind.c_str(), source->get_port_type()) +
+                                             port, rule.sources[i], kind.c_str(), source->get_port_type()) +
                             atom_text(other));
         }
         // A bonding output chains a PCS to its one neighbour.

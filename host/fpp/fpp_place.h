@@ -95,7 +95,8 @@
 //    where it would probe first, its dead ends having shown what explains the failure,
 //    and neither bound is a stop then. When the call fails, the cells it placed
 //    are taken off again (cells placed before the call, and by its propagation, stay)
-//    and the cell that ran out most often is explained (fpp_place_errors.h), with a
+//    and the cell that ran out most often, as far as other trees' cells refused it (its
+//    own tree's are an arrangement tried over), is explained (fpp_place_errors.h), with a
 //    message posted when `report_errors` is set; a search stopped at its bound says so
 //    instead, with its tries, naming the cell it was placing.
 // 6. At the end every node with default destinations that carries no route is routed by

@@ -190,13 +190,16 @@ void FPP_PLACER::dead_end_causes(DECISION& decision, FPP_CAUSES& causes) {
 FPP_CELL* FPP_PLACER::culprit() const {
     // A dead end blames its cell as far as the cell itself was refused: dead ends that only
     // met learnt combinations, or locations a decision above left, repeat an earlier
-    // failure elsewhere, and backjumping meets them many times over.
+    // failure elsewhere, and backjumping meets them many times over. Refusals by its own
+    // tree's cells count for nothing: the tree's arrangement was tried over, and another
+    // tree's cells are why none held.
     int best = -1;
     int best_refused = 0;
     int best_count = 0;
     int best_order = 0;
     for (const std::pair<const int, std::pair<int, int>>& dead : m_dead_ends) {
-        const int refused = std::min(dead.second.first, m_errors->failures(explained(m_cells[static_cast<size_t>(dead.first)])));
+        const FPP_CELL* blamed = explained(m_cells[static_cast<size_t>(dead.first)]);
+        const int refused = std::min(dead.second.first, m_errors->failures_beyond_tree(blamed));
         if (best < 0 || refused > best_refused ||
             (refused == best_refused && (dead.second.first > best_count ||
                                          (dead.second.first == best_count && dead.second.second < best_order)))) {

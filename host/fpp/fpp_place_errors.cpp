@@ -30,6 +30,38 @@ std::string fpp_user_cell_name(FPP_CELL* cell) {
     return cell->module() ? cell->module()->user_cell_description(cell) : cell->name();
 }
 
+// Whether only cells of `cell`'s tree stand at `location`.
+bool fpp_held_by_own_tree(const FPP_CELL* cell, const FPP_LOCATION* location) {
+    if (location == nullptr) return false;
+    const FPP_CELL* top = fpp_top_cell(cell);
+    bool held = false;
+    for (const FPP_CELL* there : location->get_cells()) {
+        if (there == cell) continue;
+        if (fpp_top_cell(there) != top) return false;
+        held = true;
+    }
+    return held;
+}
+
+// Whether every signal through the full nodes comes from cells of `cell`'s tree.
+bool fpp_congested_by_own_tree(const FPP_CELL* cell, const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& congested) {
+    if (congested.empty()) return false;
+    const FPP_CELL* top = fpp_top_cell(cell);
+    for (const FPP_RR_NODE* node : congested) {
+        if (node->routed_sources().empty()) return false;
+        for (const FPP_RR_NODE* source : node->routed_sources()) {
+            bool known = false;
+            for (const FPP_ROUTE& route : source->routes()) {
+                if (route.link == nullptr || route.link->src() == nullptr) continue;
+                if (fpp_top_cell(route.link->src()) != top) return false;
+                known = true;
+            }
+            if (!known) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 FPP_PLACE_ERRORS::~FPP_PLACE_ERRORS() {
@@ -68,6 +100,7 @@ void FPP_PLACE_ERRORS::type_failed(FPP_CELL* cell, int code, FPP_LOCATION* locat
     const FPP_REQUIREMENT requirement(fpp_type_requirement_name(), cell->type(), 1, 0);
     REASON& known = reason(cell, KIND_REQUIREMENT, fpp_top_cell(cell), &requirement, nullptr);
     ++known.codes[code];
+    if (code == FPP_REQUIREMENT::CODE_EXHAUSTED && fpp_held_by_own_tree(cell, location)) ++known.own_tree;
     if (location != nullptr) known.locations.insert(location);
 }
 
@@ -75,6 +108,7 @@ void FPP_PLACE_ERRORS::link_failed(FPP_CELL* cell, const FPP_LINK* link, int cod
                                    const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& congested) {
     REASON& known = reason(cell, KIND_LINK, cell, nullptr, link);
     ++known.codes[code];
+    if (fpp_congested_by_own_tree(cell, congested)) ++known.own_tree;
     known.nodes.insert(congested.begin(), congested.end());
 }
 
@@ -122,6 +156,14 @@ int FPP_PLACE_ERRORS::failures(const FPP_CELL* cell) const {
     int count = 0;
     if (it != m_reasons.end())
         for (const REASON& reason : it->second) count += reason.count;
+    return count;
+}
+
+int FPP_PLACE_ERRORS::failures_beyond_tree(const FPP_CELL* cell) const {
+    std::map<int, std::vector<REASON>>::const_iterator it = m_reasons.find(cell->id());
+    int count = 0;
+    if (it != m_reasons.end())
+        for (const REASON& reason : it->second) count += reason.count - reason.own_tree;
     return count;
 }
 

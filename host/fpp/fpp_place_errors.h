@@ -52,6 +52,10 @@ public:
     bool has_reasons(const FPP_CELL* cell) const;
     // How many times `cell` was stopped, for any reason.
     int failures(const FPP_CELL* cell) const;
+    // How many of those times something besides its own tree stopped it: a location that
+    // cells of its tree held, or a route whose full nodes carried their signals, is an
+    // arrangement of the tree that the search makes over, not why the tree has no place.
+    int failures_beyond_tree(const FPP_CELL* cell) const;
     // Explains why `cell` could not be placed: posts the first message the reasons yield
     // (modules asked in the order of `modules`), else the placer's own error.
     void post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modules);
@@ -75,6 +79,8 @@ private:
         // The module whose callback refused, for a refusal without a message.
         FPP_MODULE* refuser = nullptr;
         int count = 0;
+        // Of `count`, the times the cell's own tree stood in its way.
+        int own_tree = 0;
         int order = 0;
     };
 

@@ -171,7 +171,10 @@ TEST(FtkModuleClocksPr, AnInverterOfTheBuffersPartitionPassesTheBufferOn) {
     EXPECT_FALSE(buffer_reaches_partition_through_inverter("u_other|inv"));
 }
 
+// Each compile reads the setting again.
 TEST(FtkModuleClocksPr, TheSettingStopsPromotionThroughInverters) {
+    EXPECT_FALSE(buffer_reaches_partition_through_inverter("inv", true));
+    EXPECT_TRUE(buffer_reaches_partition_through_inverter("inv", false));
     EXPECT_FALSE(buffer_reaches_partition_through_inverter("inv", true));
 }
 

@@ -97,7 +97,6 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksPlacerCalls.TheAllowKeyLetsPlacedDriversFeedSmallerRegions",
     "FtkModuleClocksPlacerCalls.TheSwitchesLeaveAutomaticAndDualRegionalDriversAlone",
-    "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
     "FtkModuleClocksSideclocks.DisableSettingLeavesNone",

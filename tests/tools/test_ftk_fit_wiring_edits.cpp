@@ -57,8 +57,8 @@ TEST(FtkFitWiringEdits, TheReaderRefusesEachShapeInOneLine) {
         {"TRV44H-ES",
          [](JSON& d) { wiring_drive(d, "xcvr:u_bonded|ch1|rx_pcs", 4485, 0, "xcvr:u_bonded|refclk_div", 5816); },
          "atom 'xcvr:u_bonded|ch1|rx_pcs' (atoms[45]): field 'inputs': torvik_hssi_8g_rx_pcs: input 4485, where "
-         "connected, may not be driven by a torvik_hssi_refclk_divider; input 4485 is driven by output 5816 of "
-         "'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
+         "connected, must be driven by output 5855 of a torvik_hssi_rx_pld_pcs_interface; input 4485 is driven by "
+         "output 5816 of 'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
@@ -98,6 +98,19 @@ TEST(FtkFitWiringEdits, ShapesTheReaderAllowsEndInTheModulesError) {
              wiring_drive(d, "mem:u_mem|dq_ddio_in[0]", 18, 0, "mem:u_mem|dq_delay[0]", 2);
          },
          "Error (184018)", "The mirtel_ddio_in node  \"mem:u_mem|dq_ddio_in[0]\" has an illegal configuration."},
+        // A second PLL with a counter of its own: the two PLLs share the part's one PLL,
+        // whose two counters cannot hold three; not a congestion of the clock network.
+        {"MRT15A",
+         [](JSON& d) {
+             JSON pll = ftk_test_design_atom(d, "clocks:u_clocks|pll");
+             pll["name"] = "clocks:u_clocks|pll2";
+             d["atoms"].push_back(pll);
+             JSON counter = ftk_test_design_atom(d, "clocks:u_clocks|pll~counter0");
+             counter["name"] = "clocks:u_clocks|pll2~counter0";
+             counter["inputs"] = JSON::array({{{"port", 4967}, {"source", "clocks:u_clocks|pll2"}, {"output", 4346}}});
+             d["atoms"].push_back(counter);
+         },
+         "Error (184030)", "because there are too few available PLL counter locations"},
         // A RAM clocked by a soft-CDR receiver's recovered clock, which needs a clock buffer.
         {"TRV44A",
          [](JSON& d) { wiring_drive(d, "core:u_core|buffer:u_buffer|ram", 32, 0, "lvds:u_lvds|cdr_rx", 14); },

@@ -472,6 +472,7 @@ bool ftk_clocks_source_is_refclk_divider(const CDB_ATOM_OTERM* source) {
 }
 
 FTK_CLOCKS_DEST_VERDICT ftk_clocks_lc_pll_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_lc_pll_pldclk = cfg_is_on("ftk_module_clocks_enable_lc_pll_pldclk", false);
     static const DB_INPUT_PORT_TYPE s_dedicated_inputs[] = {
         port(3560),          DB_IPORT_LC_PLL_REFCLK, port(6066), port(6067), DB_IPORT_LC_PLL_REFCLK_ALT,
@@ -538,6 +539,7 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_pll_refclk_select_rule(const FTK_CLOCKS_DEST_
 }
 
 FTK_CLOCKS_DEST_VERDICT ftk_clocks_dqs_delay_chain_rule(const FTK_CLOCKS_DEST_CONTEXT&) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_prevent =
         cfg_is_on("ftk_clocks_util_prevent_clkena_from_driving_dqs_delay_chain", true);
     return s_prevent ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_KEEP;
@@ -628,6 +630,7 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_apply_dest_rule(const FTK_CLOCKS_DEST_RULE& r
 }  // namespace
 
 bool ftk_clocks_is_valid_routing_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm) {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_debug = cfg_is_on("ftk_module_clocks_debug_is_valid_global_dest", false);
     static const bool s_enable_override = cfg_is_on("ftk_module_clocks_enable_is_valid_global_dest_override", false);
     static const bool s_override_lab_restriction = cfg_is_on("vpr_override_lab_global_restriction", false);

@@ -566,6 +566,7 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_core_regions_by_mcf(const FTK_CLOC
                 FTK_IE_UNLESS(region_iport_rrs.size() > 0);
                 for (FPP_RR_NODE* iport_rr : region_iport_rrs) re_gid_rr->add_fanout(iport_rr);
             }
+            // Read once per process on purpose: every compile of the process keeps the first value.
             static const int max_sclk_to_dests_re_hops =
                 ftk_cfg_get_walk_budget("ftk_module_clocks_max_sclk_to_dests_re_hops", 15, 1);
             module.connect_re_to_xy_destinations_by_mcf(&m_xy, re_gid, m_gid_cache, m_input_cache,

@@ -200,6 +200,7 @@ void l_ftk_module_clocks_critical_warning(const char* format, ...) {
     va_start(args, format);
     msg_local_vdebug("FTK", 2, format, args);
     va_end(args);
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool being_pedantic = cfg_is_on("ftk_module_clocks_pedantic", false);
     FTK_IE_UNLESS(!being_pedantic);
 }

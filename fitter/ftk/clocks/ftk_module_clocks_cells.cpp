@@ -62,6 +62,7 @@ void FTK_MODULE_CLOCKS::find_intermediate_clock_paths() {
     FTK_CLOCKS_PROFILE_BIN bin("find_intermediate_clock_paths");
     m_env->get_tdc_utility_or_create_if_necessary(0, &m_tdc_utility, false, false, false, true, true, true);
     FTK_IE_UNLESS(this->m_tdc_utility != NULL);
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_enable_default_skew_analysis = !cfg_is_on("tdc_accessories_disable_default_skew_analysis", false);
     static const bool s_enable_double_buffer_check = cfg_is_on("ftk_enable_double_buffer_check", true);
     static const bool s_enable_double_buffer_check_core = cfg_is_on("ftk_enable_double_buffer_check_core", true);

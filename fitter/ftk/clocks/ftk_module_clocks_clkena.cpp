@@ -120,6 +120,7 @@ bool FTK_MODULE_CLOCKS::create_and_insert_clkena_atom(CDB_ATOM_OTERM* oterm, con
                                                       CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type,
                                                       bool can_merge_with_any_clkbuf, const char* description,
                                                       CDB_ATOM_NODE** clkbuf_atom) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_always_keep_wires = cfg_is_on("ftk_module_clocks_always_keep_wires_feeding_clkbufs", false);
     FTK_IE_UNLESS(oterm != NULL);
     FTK_IE_UNLESS(clock_type != CDB_CLKBUF_CLOCK_TYPE_INVALID);
@@ -413,6 +414,7 @@ bool FTK_MODULE_CLOCKS::insert_missing_clkena_atoms() {
 
 bool FTK_MODULE_CLOCKS::insert_required_clkena_atoms_for_ff_lab_legality() {
     FTK_CLOCKS_LAB_LEGALITY_SCOPE scope;
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_insert_required_clkena_atoms_for_ff_lab_legality", false);
     if (s_skip) {
         ftk_msg_debug("CLOCKS: skipped required CLKENA insertion for FF LAB legality via INI");

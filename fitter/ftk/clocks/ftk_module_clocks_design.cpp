@@ -306,6 +306,7 @@ int FTK_MODULE_CLOCKS::get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_
 }
 
 int FTK_MODULE_CLOCKS::get_max_to_auto_promote() const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int s_max_clks_to_promote =
         ftk_cfg_get_int_in_range("ftk_module_clocks_max_clks_to_promote", -1, -1, INT_MAX);
     const int num_gclks = get_num_clocks_of_type_available(GCLK);
@@ -479,6 +480,7 @@ bool ftk_clocks_iterm_needs_refclk_divider(const CDB_ATOM_ITERM* iterm, bool ena
 }  // namespace
 
 bool FTK_MODULE_CLOCKS::insert_missing_hssi_refclk_dividers() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_lc_pll_pldclk = cfg_is_on("ftk_module_clocks_enable_lc_pll_pldclk", false);
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::insert_missing_hssi_refclk_dividers");
     FITCC_ENV* env = FITCC_ENV::s_env;

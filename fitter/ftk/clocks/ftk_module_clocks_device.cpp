@@ -64,6 +64,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     identify_gppll_locations();
     create_locations_from_blocks(HSSI_REFCLK_DIVIDER, true,
                                  &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_io_ibuf_to_hssi_refclk_divider_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2, 1);
     cluster_locations_by_mcf(HSSI_REFCLK_CLUSTER, IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, HSSI_REFCLK_DIVIDER,
@@ -86,6 +87,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_core_region_locations();
     connect_core_region_drivers(xy, input_cache, &gid_cache);
     if (!m_do_detailed_routing_to_ios) {
+        // Read once per process on purpose: every compile of the process keeps the first value.
         static const int max_rowclk_to_io_re_hops =
             ftk_cfg_get_walk_budget("ftk_module_clocks_max_rowclk_to_io_re_hops", 13, 1);
         FTK_CLOCKS_GID_CACHE rowclk_gid_cache;
@@ -115,6 +117,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     }
     debug_dump_pll_connectivity();
     create_port_rotators();
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_create_device_dump = cfg_is_on("ftk_module_clocks_create_device_dump", false);
     if (s_create_device_dump) debug_dump_device("clocks_create");
     if (m_verify_rr_nodes) {
@@ -134,6 +137,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
 void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::connect_dedicated_io_inputs", 0x7ffffeff);
     debug_dump_pads();
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const int max_clk_to_pll_clkin_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5, 1);
     static const int max_clk_to_clkbuf_re_hops =

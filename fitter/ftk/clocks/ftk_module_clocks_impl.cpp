@@ -802,6 +802,7 @@ void FTK_MODULE_CLOCKS::connect_routing_res_to_res_of_type_by_mcf(FPP_RR_NODE* s
 }
 
 void FTK_MODULE_CLOCKS::get_sclk_sources(std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> >* out) const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_clkena_to_rowclk_region_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1);
     out->push_back(FTK_SCLK_SOURCE{CLKENA, DB_OPORT_CLOCK_OUT, max_clkena_to_rowclk_region_re_hops});
@@ -1360,6 +1361,7 @@ void FTK_MODULE_CLOCKS::connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCAT
 
 void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_pll_extclk_output_to_io_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6, 1);
     FTK_CLOCKS_GID_CACHE io_gids;
@@ -1370,6 +1372,7 @@ void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CL
 
 void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_pll_output_counter_to_clkbuf_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19, 1);
     GEN_PROFILE_BINS::open("FTK", s_connect_counters_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
@@ -1444,6 +1447,7 @@ void FTK_MODULE_CLOCKS::mark_lvds_outputs_with_shared_gclk_counters() {
 }
 
 void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_hssi_refclk_divider_to_clkbuf_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50, 1);
     GEN_PROFILE_BINS::open("FTK", s_connect_dividers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
@@ -1479,6 +1483,7 @@ bool l_ftk_clocks_pad_reaches_core(const DEV_PAD* pad) {
 }  // namespace
 
 void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const int max_pll_mcntout_to_global_feedback_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7, 0);
     static const int max_pll_global_feedback_to_sclk_re_hops =
@@ -1538,6 +1543,7 @@ void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
 }
 
 void FTK_MODULE_CLOCKS::connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_leim_to_clkena_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_clocks_max_leim_to_clkena_re_hops", 6, 1);
     const DEV_ELEMENT_ENUM clkena_enum = symbol_to_dev_element_enum(CLKENA);
@@ -1665,6 +1671,7 @@ void FTK_MODULE_CLOCKS::connect_io_to_clkmux_through_core(const FTK_RR_NODE_VECT
 }
 
 void FTK_MODULE_CLOCKS::create_fake_clkena_location() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool dont_create_fake_clkena_location =
         cfg_is_on("ftk_module_clocks_dont_create_fake_clkena_location", false);
     if (dont_create_fake_clkena_location) return;

@@ -21,6 +21,7 @@ int FTK_MODULE_CLOCKS::get_equivalence_class(FPP_CELL* cell) const { return cell
 bool FTK_MODULE_CLOCKS::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) {
     (void)cost;
     (void)message;
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_allow_smaller_regions =
         cfg_is_on("ftk_module_clocks_allow_clkmuxes_to_drive_smaller_clk_regions", false);
     if (location == NULL || cell->type() != CLK_REGION || !cell->has_requirement(AUTOCLK)) return true;
@@ -143,6 +144,7 @@ void FTK_MODULE_CLOCKS::adjust_flexibility(FPP_CELL* cell, int& flexibility) {
         }
         flexibility = FTK_CLOCKS_FLEX_PLACE_NOW;
     } else if (type == IO_CLUSTER) {
+        // Read once per process on purpose: every compile of the process keeps the first value.
         static const int s_min_adjustable = ftk_cfg_get_int_in_range("ftk_module_clocks_min_adjustable_io_flexibility",
                                                                      FTK_CLOCKS_FLEX_DEFER, 0, INT_MAX);
         if (flexibility <= s_min_adjustable) return;
@@ -164,6 +166,7 @@ void FTK_MODULE_CLOCKS::adjust_flexibility(FPP_CELL* cell, int& flexibility) {
 }
 
 void FTK_MODULE_CLOCKS::adjust_flexibility_for_clkbuf(FPP_CELL* cell, int& flexibility) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_defer_autoclks = cfg_is_on("ftk_module_clocks_defer_autoclk_placement", true);
     if (s_defer_autoclks && is_auto_clk_cell(cell)) {
         // Automatic drivers take what the user's drivers leave.
@@ -178,6 +181,7 @@ void FTK_MODULE_CLOCKS::adjust_flexibility_for_clkbuf(FPP_CELL* cell, int& flexi
             }
             return;
         }
+        // Read once per process on purpose: every compile of the process keeps the first value.
         static const bool s_sort_by_weight = cfg_is_on("ftk_module_clocks_sort_autoclks_by_weight", true);
         if (s_sort_by_weight) {
             const unsigned weight = get_global_promotion_weight(cell);
@@ -197,6 +201,7 @@ void FTK_MODULE_CLOCKS::adjust_flexibility_for_clkbuf(FPP_CELL* cell, int& flexi
         }
         return;
     }
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_sideclk_correction = cfg_is_on("ftk_sideclk_flex_correction", true);
     // The root of a value of 0 or below would not be a number; such a value stays.
     if (s_sideclk_correction && get_clock_type_of_cell(cell) == SIDECLK && flexibility > 0) {

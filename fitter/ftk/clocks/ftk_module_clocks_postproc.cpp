@@ -69,6 +69,7 @@ bool FTK_MODULE_CLOCKS::post_process_legal_placement() {
 }
 
 void FTK_MODULE_CLOCKS::merge_atoms_after_placement() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_clocks_merge_dump_netlist", false);
     static int s_number_of_dumps = 0;
     CUT_TORVIK_PLL_MERGE_LEGALITY merge_checker;
@@ -221,6 +222,7 @@ bool ftk_clocks_bbox_is_usable(const FPP_BBOX& box) {
 }  // namespace
 
 void FTK_MODULE_CLOCKS::set_global_flags_on_atom_fanout(FPP_CELL* clkena_cell) {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_skip_iterm_global_post_processing_ini =
         cfg_is_on("ftk_module_clocks_skip_iterm_global_post_processing", false);
     static const bool s_hack_clk_region_location_constraints_ini =
@@ -413,6 +415,7 @@ void FTK_MODULE_CLOCKS::lock_atom_to_bbox(CDB_ATOM_NODE* atom, const FPP_BBOX& b
 }
 
 void FTK_MODULE_CLOCKS::lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool skip_existing_incompatible_regions = cfg_is_on("ftk_module_clocks_skip_incompatible_regions", true);
     FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
     const int atom_id = static_cast<int>(atom->get_id());
@@ -505,6 +508,7 @@ void FTK_MODULE_CLOCKS::record_sideclk_pair(FPP_CELL* clkena_1, FPP_CELL* clkena
 }
 
 void FTK_MODULE_CLOCKS::post_process_pll_feedback_flags() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip_pll_feedback_post_processing_ini =
         cfg_is_on("ftk_module_clocks_skip_pll_feedback_post_processing", false);
     if (s_skip_pll_feedback_post_processing_ini) {
@@ -740,6 +744,7 @@ int ftk_clocks_follow_moves(const FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counte
 }  // namespace
 
 bool ftk_clocks_post_process_pll_output_counter_parameters(FITCC_ENV* fitcc_env, FTK_MODULE_CLOCKS* module) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip_pll_output_counter_parameter_post_processing_ini =
         cfg_is_on("ftk_module_clocks_skip_pll_output_counter_parameter_post_processing", false);
     if (s_skip_pll_output_counter_parameter_post_processing_ini) {
@@ -1126,6 +1131,7 @@ bool ftk_clocks_post_process_pll_outputs(const FTK_CLOCKS_PLL_INPUT_KIND& kind, 
 }  // namespace
 
 bool ftk_clocks_post_process_pll_extclk_output_parameters(FTK_MODULE_CLOCKS* module) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_pll_extclk_output_parameter_post_processing", false);
     return ftk_clocks_post_process_pll_outputs(s_extclk_kind, s_skip, module);
 }
@@ -1135,6 +1141,7 @@ bool ftk_clocks_post_process_pll_extclk_output_inputs(FTK_MODULE_CLOCKS* module,
 }
 
 bool ftk_clocks_post_process_pll_dll_output_parameters(FTK_MODULE_CLOCKS* module) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_pll_dll_output_parameter_post_processing", false);
     return ftk_clocks_post_process_pll_outputs(s_dll_kind, s_skip, module);
 }

@@ -237,7 +237,8 @@ void FTK_MODULE_CLOCKS::create_mappings_for_clkbuf_atoms(FTK_PR_CLKBUF_INDEX_MAP
 
 void FTK_MODULE_CLOCKS::create_mappings_for_usage_of_clkbufs_by_parititons(
     FTK_PR_PARTITION_USAGE* usage, const FTK_PR_CLKBUF_INDEX_MAP& atom_id_to_clkbuf_id_map) const {
-    static const bool s_disable_promotion_through_inverter_luts =
+    // Read by each compile: a later one in the process may set it otherwise.
+    const bool disable_promotion_through_inverter_luts =
         cfg_is_on("ftk_pr_disable_promotion_through_inverter_luts", false);
     const FITCC_PR_UTILITY* pr_util = FITCC_PR_UTILITY::get_instance(false);
     FITCC_BOUNDARY_PORT_MANAGER* boundary_ports = FITCC_ENV::s_env->get_boundary_port_manager();
@@ -257,7 +258,7 @@ void FTK_MODULE_CLOCKS::create_mappings_for_usage_of_clkbufs_by_parititons(
         const CDB_ATOM_OTERM* oterm = pr_util->get_oterm_driving_boundary_port(root);
         if (oterm == NULL) continue;
         const CDB_ATOM_NODE* atom = oterm->get_my_node();
-        if (!s_disable_promotion_through_inverter_luts) {
+        if (!disable_promotion_through_inverter_luts) {
             const CDB_ATOM_ITERM* inverted = my_get_inverter_lut_iterm(atom);
             if (inverted != NULL && inverted->get_source() != NULL) {
                 const CDB_ATOM_NODE* source_atom = inverted->get_source()->get_my_node();

@@ -64,6 +64,7 @@ bool ftk_clocks_same_partition_as(const FITCC_BOUNDARY_PORT_MANAGER* manager, co
 
 unsigned FTK_MODULE_CLOCKS::get_global_promotion_weight_of_iterm(CDB_ATOM_ITERM* iterm,
                                                                  int* num_periphery_iterms) const {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_enable_override =
         cfg_is_on("ftk_module_clocks_enable_global_promotion_weight_override", false);
     static const bool s_debug = cfg_is_on("ftk_module_clocks_debug_global_promotion_weight", false);
@@ -298,6 +299,7 @@ unsigned FTK_MODULE_CLOCKS::get_global_promotion_weight(FPP_CELL* cell) {
 }
 
 bool FTK_MODULE_CLOCKS::is_oterm_auto_promotable(CDB_ATOM_OTERM* oterm) const {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const int s_min_core_fanout =
         ftk_cfg_get_int_in_range("ftk_clocks_min_core_autopromote_fanout", 2, 0, INT_MAX);
     static const bool s_filter_by_type = cfg_is_on("ftk_clocks_filter_auto_promotion_candidates_by_type", true);
@@ -331,6 +333,7 @@ bool FTK_MODULE_CLOCKS::is_already_promoted(const CDB_ATOM_OTERM* oterm) const {
 }
 
 bool FTK_MODULE_CLOCKS::auto_promote_iterms() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_auto_promote_iterms", false);
     if (s_skip) {
         ftk_msg_debug("CLOCKS: skipped auto-promotion of iterms via INI");

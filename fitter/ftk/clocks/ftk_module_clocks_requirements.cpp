@@ -70,6 +70,7 @@ bool FTK_MODULE_CLOCKS::add_sub_location_index_requirements_to_cells(FPP_SYMBOL 
 }
 
 bool FTK_MODULE_CLOCKS::add_clkena_requirements_to_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_only_auto_promote_to_gclks = cfg_is_on("ftk_module_clocks_only_auto_promote_to_gclks", false);
     FTK_IE_UNLESS(mergeable_atom_groups != NULL || !m_enable_merging);
     for (FPP_CELL* clkmux_group : m_fpp_design->get_cells(CLKMUX_GROUP)) {
@@ -107,6 +108,7 @@ void FTK_MODULE_CLOCKS::add_clock_requirements_to_cell(FTK_MERGE_ATOM_GROUPS* me
                                                        CDB_CLKBUF_CLOCK_TYPE_ENUM clkbuf_type) {
     FTK_IE_UNLESS(cell != NULL);
     FTK_IE_UNLESS_TEXT(cell->type() != FPP_NULL, "cell->type()");
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_core_signal_to_gclk = cfg_is_on("ftk_only_autopromote_core_signal_to_gclk", true);
     static const bool s_pin_clock_to_gclk = cfg_is_on("ftk_only_autopromote_pin_clock_to_gclk", true);
     const auto require = [cell](FPP_SYMBOL name) { cell->add_requirement(ftk_clocks_requirement(name)); };

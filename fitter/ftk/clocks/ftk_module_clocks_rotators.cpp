@@ -197,6 +197,7 @@ void ftk_clocks_create_port_rotators_for_pll_dll_output_clkins(FTK_MODULE_CLOCKS
 
 void ftk_clocks_on_rotate_iterm_of_pll_refclk_select(const AMM_CONNECTION& old_connection,
                                                      const AMM_CONNECTION& new_connection) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool verbose_post_proc_ini = cfg_is_on("ftk_module_clocks_verbose_post_proc", false);
     FTK_IE_UNLESS(old_connection.dst_atom != NULL);
     FTK_IE_UNLESS(old_connection.dst_atom->is_pll_refclk_select());
@@ -233,6 +234,7 @@ void ftk_clocks_update_pll_refclk_select_clkin_parameter(CDB_ATOM_NODE* pll_refc
 
 void ftk_clocks_on_rotate_iterm_of_pll_dll_output(const AMM_CONNECTION& old_connection,
                                                   const AMM_CONNECTION& new_connection) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool verbose_post_proc_ini = cfg_is_on("ftk_module_clocks_verbose_post_proc", false);
     FTK_IE_UNLESS(old_connection.dst_atom != NULL);
     FTK_IE_UNLESS(old_connection.dst_atom == new_connection.dst_atom);

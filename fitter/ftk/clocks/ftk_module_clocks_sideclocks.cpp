@@ -134,6 +134,7 @@ FPP_LOCATION* FTK_MODULE_CLOCKS::get_sideclk_from_qclk_clkmuxes(FPP_LOCATION* cl
 }
 
 void FTK_MODULE_CLOCKS::create_sideclock_locations() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_disable_sideclocks = cfg_is_on("ftk_module_clocks_disable_sideclocks", false);
     if (s_disable_sideclocks) {
         ftk_msg_debug("CLOCKS: did not create SIDECLK locations via INI");

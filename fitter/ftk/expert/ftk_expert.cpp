@@ -304,6 +304,7 @@ bool FTK_EXPERT::create_and_initialize_utilities() const {
     const bool blocks_found = ftk_mint_check_atoms_have_blocks(m_env);
     if (!ftk_mint_check_phy_bits_reach_one_pin(m_env) || !blocks_found) return false;
     GEN_PROFILE_BINS::open("FTK", "Init Periphery Placement Utility", FTK_PROFILE_LEVEL);
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_enable_all_prefit_ops = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_foct_oct_placer = cfg_is_on("foct_oct_placer", true);
     static const bool s_early_promotion = cfg_is_on("ftk_run_auto_promote_io_std_before_io_legality", false);

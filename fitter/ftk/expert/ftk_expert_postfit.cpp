@@ -197,7 +197,7 @@ bool FTK_EXPERT::fitter_post_operations() const {
         io_manager->reset_device(true);
         io_manager->set_chip_entry();
     }
-
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_run_vantel =
         cfg_is_on("ftk_enable_vantel", true) &&
         family_manager.test_trait_of(family, DEV_FAMILY_TRAIT_HAS_SIGNAL_ROUTING_DEBUG);

@@ -163,13 +163,13 @@ bool ftk_count_lcells_after_prefit(FITCC_ENV* env, bool check_ios_only) {
 }  // namespace
 
 bool FTK_EXPERT::fitter_preparation() const {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_all_prefit = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_early_promotion = cfg_is_on("ftk_run_auto_promote_io_std_before_io_legality", false);
     static bool s_hssi_start_banner_printed = false;
     static bool s_clkbuf_banner_printed = false;
     static bool s_lcell_check_banner_printed = false;
     static bool s_hssi_end_banner_printed = false;
-
     ftk_msg_debug("FTK_EXPERT::fitter_preparation()");
     MEM_MANAGER::check_memory_guards();
 

@@ -54,6 +54,7 @@ bool ftk_do_user_register_packing(FITCC_ENV* env) {
     const bool allow_early_exit =
         !ftk_check_for_user_locked_ffs(env) && cfg_is_on("ftk_allow_early_exit_skip_of_user_regpack", true);
 
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_regpack_enabled = cfg_is_on("ftk_enable_regpack", true);
     static const bool s_all_prefit_ops_enabled = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_check_ios_only = ftk_regpack_is_check_ios_only(env);
@@ -79,6 +80,7 @@ bool ftk_do_user_register_packing(FITCC_ENV* env) {
 
 bool ftk_do_opportunistic_register_packing(FITCC_ENV* env) {
     GEN_PROFILE_BINS::open("FTK", "Register Packing (Opportunistic)", FTK_PROFILE_LEVEL);
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_regpack_enabled = cfg_is_on("ftk_enable_regpack", true);
     static const bool s_all_prefit_ops_enabled = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_check_ios_only = ftk_regpack_is_check_ios_only(env ? env : FITCC_ENV::s_env);
@@ -102,6 +104,7 @@ bool ftk_do_opportunistic_register_packing(FITCC_ENV* env) {
 bool ftk_do_migration_register_packing(FITCC_ENV* env) {
     FTK_IE_UNLESS(env);
     GEN_PROFILE_BINS::open("FTK", "Register Packing (Migration)", FTK_PROFILE_LEVEL);
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_regpack_enabled = cfg_is_on("ftk_enable_regpack", false);
     static const bool s_check_ios_only = ftk_regpack_is_check_ios_only(env);
 

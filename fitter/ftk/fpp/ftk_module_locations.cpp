@@ -128,6 +128,7 @@ FPP_LOCATION* FTK_MODULE::get_ancestor(FPP_LOCATION* loc, const FPP_SYMBOL symbo
 void FTK_MODULE::create_clustered_location(const FPP_SYMBOL common_ancestor_cluster_type, FPP_LOCATION* first_loc,
                                            FPP_LOCATION* second_loc, int index, FPP_SYMBOL first_ancestor_type,
                                            FPP_SYMBOL second_ancestor_type, bool* created) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_relax_merging_restrictions = cfg_is_on("relax_periphery_merging_restrictions", false);
     FTK_IE_UNLESS(common_ancestor_cluster_type != FPP_NULL);
     FTK_IE_UNLESS_TEXT(first_loc != NULL, "first_loc");

@@ -126,6 +126,7 @@ FPP_CELL* FTK_MODULE::merge_atoms(const std::vector<FPP_CELL*>& cells_to_merge, 
 
 FPP_CELL* FTK_MODULE::merge_custom_compared_iterms(const std::vector<FPP_CELL*>& cells,
                                                    CUT_COMPARE_ATOMS* merge_checker) {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_deterministic_by_name = cfg_is_on("ftk_merge_custom_deterministic_by_name", true);
     static const bool s_deterministic_by_name_debug = cfg_is_on("ftk_merge_custom_deterministic_by_name_debug", false);
 

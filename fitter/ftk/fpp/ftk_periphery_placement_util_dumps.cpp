@@ -57,6 +57,7 @@ void FTK_PERIPHERY_PLACEMENT_UTIL::dump_fpp_netlists(const char* step_key, const
     (void)step_key;
     (void)index;
     static std::map<std::string, int> num_times_called;
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool always_refresh_device = cfg_is_on("fpp_always_rebuild_design_device", false);
     static const bool never_dump_device = cfg_is_on("fpp_never_dump_device", false);
     static bool printed_fpp_device = false;

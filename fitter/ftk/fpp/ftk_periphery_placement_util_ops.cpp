@@ -19,7 +19,7 @@ namespace {
 const int FTK_PP_PROFILE_LEVEL = 0x7fffffff;
 
 bool ftk_pp_ie_on_failed_fpp_op() {
-    static const bool s_ie_on_failed_fpp_op = cfg_is_on("ftk_ie_on_failed_fpp_op", false);
+    static const bool s_ie_on_failed_fpp_op = cfg_is_on("ftk_ie_on_failed_fpp_op", false);  // once per process
     return s_ie_on_failed_fpp_op;
 }
 
@@ -40,7 +40,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     GEN_PROFILE_BINS::open("FTK", s_title, FTK_PP_PROFILE_LEVEL);
     static int times_called = 0;
     static const bool s_disable_module_oct_create_design =
-        cfg_is_on("ftk_auto_promote_io_std_disable_module_oct_create_design", false);
+        cfg_is_on("ftk_auto_promote_io_std_disable_module_oct_create_design", false);  // once per process
 
     dump_atom_netlist("fpp_dump_netlist_before_auto_promote_io_std", "netlist_before_auto_promote_io_std",
                       times_called);
@@ -154,7 +154,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_constraint_propagation(bool lock_all) {
 bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
     static const char* const s_title = "FTK Periphery Placement";
     static int times_called = 0;
-    static const bool ftk_die_after_fpp = cfg_is_on("ftk_die_after_fpp", false);
+    static const bool ftk_die_after_fpp = cfg_is_on("ftk_die_after_fpp", false);  // once per process
     static bool was_printed = false;
     static int num_extra_placement_tries = 0;
     const int n = times_called;

@@ -47,6 +47,7 @@ inline void ftk_hssi_unexpected_link_code(bool overrides, const char* condition)
 template <class MODULE>
 MSG_POST* ftk_hssi_user_error_link(MODULE& m, const FTK_HSSI_ERRORCALL_TABLE& t, FPP_CELL* cell, FPP_LINK link,
                                    int code, bool* handled) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_overrides = cfg_is_on("fpp_verify_error_overrides", false);
     FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
     FPP_CELL* src = link.src() != nullptr ? link.src() : cell;

@@ -248,6 +248,7 @@ CDB_ATOM_NODE* FTK_HSSI_LEGALITY_CHECKER::get_rx_pma_buf_atom(CDB_ATOM_NODE* rx_
 
 bool FTK_HSSI_LEGALITY_CHECKER::check_coreclk_group_assignment(std::vector<CDB_ATOM_OTERM*>* oterms,
                                                                CDB_ATOM_NODE* pld_if) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_asgns = cfg_is_on("ftk_dump_generated_0ppm_asgns", false);
     ftk_msg_debug("check_coreclk_group_assignment");
 

@@ -14,6 +14,28 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 
+// The CGB's x1 clock mapping, in the order it is copied.
+inline constexpr CGA_ENUM_DATA_ENUM FTK_HSSI_TX_CGB_X1_CLOCK_MAPPING_ENUMS[] = {
+    CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_0, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_1,
+    CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_2, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_3,
+    CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_4, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_5,
+    CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_6, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_7,
+};
+
+// The atoms of each mergeable kind that share a location become one. Serializers sharing
+// a location stay apart; only for the SNMM interface does the comparer's preferred cell
+// keep its atom.
+inline void ftk_hssi_merge_mergeable_kinds(FTK_MODULE& module, std::span<const DEV_ELEMENT_ENUM> kinds,
+                                           CUT_COMPARE_ATOMS* legality, FTK_MERGE_LOG* merge_log) {
+    for (DEV_ELEMENT_ENUM kind : kinds) {
+        if (kind == DEV_ELEMENT_HSSI_PMA_TX_SER) continue;
+        const FPP_SYMBOL location_symbol = module.dev_element_enum_to_symbol(kind);
+        FTK_IE_UNLESS(location_symbol != FPP_NULL);
+        module.merge_atoms_with_custom_checker(location_symbol, legality, merge_log, nullptr,
+                                               kind == DEV_ELEMENT_HSSI_SNMM_INTERFACE);
+    }
+}
+
 // How a transmit CGB placed with a PLL channel's CGB is made to agree with it before the
 // two merge.
 struct FTK_HSSI_CGB_MERGE_CONTEXT {

@@ -3,6 +3,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_hssi_tx_pll_split.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -68,23 +69,6 @@ const std::pair<DEV_ELEMENT_ENUM, bool> s_forced_leaf_flags[] = {
     {DEV_ELEMENT_HSSI_SUPERBLOCK, true},
 };
 
-// The table answers these kinds with the symbols the I/O and clock modules use.
-struct FTK_HSSI_SEEDED_ELEMENT {
-    DEV_ELEMENT_ENUM element;
-    FPP_SYMBOL FTK_MODULE_HSSI::*symbol;
-};
-
-const FTK_HSSI_SEEDED_ELEMENT s_seeded_elements[] = {
-    {DEV_ELEMENT_IO_PAD, &FTK_MODULE_HSSI::IO_PAD},
-    {DEV_ELEMENT_IO_OUTPUT_BUFFER, &FTK_MODULE_HSSI::IO_OUTPUT_BUFFER},
-    {DEV_ELEMENT_IO_INPUT_BUFFER, &FTK_MODULE_HSSI::IO_INPUT_BUFFER},
-    {DEV_ELEMENT_CLKENA, &FTK_MODULE_HSSI::CLKENA},
-    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, &FTK_MODULE_HSSI::PLL_OUTPUT_COUNTER},
-    {DEV_ELEMENT_PLL_REFCLK_SELECT, &FTK_MODULE_HSSI::PLL_REFCLK_SELECT},
-    {DEV_ELEMENT_FRACTIONAL_PLL, &FTK_MODULE_HSSI::FRACTIONAL_PLL},
-    {DEV_ELEMENT_F_PLL_GROUP, &FTK_MODULE_HSSI::F_PLL_GROUP},
-};
-
 // The kinds whose cells and locations carry the transceiver supply restrictions.
 const DEV_ELEMENT_ENUM s_power_restricted_elements[] = {
     DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_CDR_PLL,
@@ -129,80 +113,13 @@ FTK_MODULE_HSSI::FTK_MODULE_HSSI()
     m_symbol_table = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
     FTK_HSSI_UTIL::set_util(new FTK_HSSI_UTIL_TK(m_enable_hssi_to_clkbuf));
 
-    TYPE = get_fpp_symbol("TYPE");
-    IO_CLUSTER = get_fpp_symbol("IO_CLUSTER");
-    IO_PAD = get_fpp_symbol("IO_PAD");
-    JTAG_PAD = get_fpp_symbol("JTAG_PAD");
-    PROGRAMMING_PAD = get_fpp_symbol("PROGRAMMING_PAD");
-    DUAL_PURPOSE_PROGRAMMING_PAD = get_fpp_symbol("DUAL_PURPOSE_PROGRAMMING_PAD");
-    IO_OUTPUT_BUFFER = get_fpp_symbol("IO_OUTPUT_BUFFER");
-    IO_INPUT_BUFFER = get_fpp_symbol("IO_INPUT_BUFFER");
-    HSSI_TX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_CHANNEL_CLUSTER");
-    HSSI_RX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_CHANNEL_CLUSTER");
-    // The clock module names the divider and its output so; the table must agree.
-    m_symbol_table->set_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, get_fpp_symbol("HSSI_REFCLK_DIVIDER"));
-    m_symbol_table->set_symbol(DB_OPORT_REFCLKOUT, get_fpp_symbol("OPORT_REFCLKOUT"));
-    HSSI_TX_ATT_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_ATT_CHANNEL_CLUSTER");
-    HSSI_RX_ATT_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_ATT_CHANNEL_CLUSTER");
-    CDR_PLL_MUX_CLUSTER = get_fpp_symbol("CDR_PLL_MUX_CLUSTER");
-    HSSI_REFCLK_CLUSTER = get_fpp_symbol("HSSI_REFCLK_CLUSTER");
-    HSSI_SIX_PACK_CLUSTER = get_fpp_symbol("HSSI_SIX_PACK_CLUSTER");
-    CDR_PLL_CHANNEL_CLUSTER = get_fpp_symbol("CDR_PLL_CHANNEL_CLUSTER");
-    LC_PLL_CHANNEL_CLUSTER = get_fpp_symbol("LC_PLL_CHANNEL_CLUSTER");
-    DIFF_IO_OUT = get_fpp_symbol("DIFF_IO_OUT");
-    DIFF_IO_IN = get_fpp_symbol("DIFF_IO_IN");
-    OPORT_TX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_TX_PCS_CLOCK_OUT");
-    OPORT_RX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_RX_PCS_CLOCK_OUT");
-    CLKENA = get_fpp_symbol("CLKENA");
-    CLKMUX_GROUP = get_fpp_symbol("CLKMUX_GROUP");
-    CLKENA_OPORT_OUTCLK = get_fpp_symbol("CLKENA_OPORT_OUTCLK");
-    PLL_OUTPUT_COUNTER = get_fpp_symbol("PLL_OUTPUT_COUNTER");
-    OPORT_DIVCLK = get_fpp_symbol("OPORT_DIVCLK");
-    PLL_REFCLK_SELECT = get_fpp_symbol("PLL_REFCLK_SELECT");
-    FRACTIONAL_PLL = get_fpp_symbol("FRACTIONAL_PLL");
-    F_PLL_GROUP = get_fpp_symbol("F_PLL_GROUP");
-    OPORT_TX_DUPLEX_OUT = get_fpp_symbol("OPORT_TX_DUPLEX_OUT");
-    OPORT_RX_DUPLEX_OUT = get_fpp_symbol("OPORT_RX_DUPLEX_OUT");
-    IPORT_TX_DUPLEX_IN = get_fpp_symbol("IPORT_TX_DUPLEX_IN");
-    IPORT_RX_DUPLEX_IN = get_fpp_symbol("IPORT_RX_DUPLEX_IN");
-    HSSI_PCIE_HIP_X1_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X1_CLUSTER");
-    HSSI_PCIE_HIP_X2_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X2_CLUSTER");
-    HSSI_PCIE_HIP_X4_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X4_CLUSTER");
-    HSSI_PCIE_HIP_X8_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X8_CLUSTER");
-    IPORT_CP_BONDING = get_fpp_symbol("IPORT_CP_BONDING");
-    OPORT_CP_BONDING = get_fpp_symbol("OPORT_CP_BONDING");
-    OPORT_HIPHARDRESET = get_fpp_symbol("OPORT_HIPHARDRESET");
-    GPIO = get_fpp_symbol("GPIO");
+    look_up_symbols_before_banner();
     static bool s_constructor_banner_shown = false;
     ftk_hack_banner(s_constructor_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "a transceiver module that builds its own device and design models");
-    GPIO_HSSI = get_fpp_symbol("GPIO_HSSI");
-    HSSI_MERGE_GROUP = get_fpp_symbol("HSSI_MERGE_GROUP");
-    HSSI_SNMM_INTERFACE_GROUP = get_fpp_symbol("HSSI_SNMM_INTERFACE_GROUP");
-    CVP_HIP = get_fpp_symbol("CVP_HIP");
-    HSSI_NO_XN_ROUTE = get_fpp_symbol("HSSI_NO_XN_ROUTE");
-
-    for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i)
-        FTK_HSSI_POWER_SUPPLY_SYMBOL[i] =
-            FPP_SYMBOL::create(stl_sprintf("%s", astr_get_debug_string(FTK_HSSI_POWER_SUPPLY[i]).c_str()), 0);
-
-    VECTOR<FPP_SYMBOL>().swap(m_power_restricted_types);
-    for (DEV_ELEMENT_ENUM element : s_power_restricted_elements)
-        m_power_restricted_types.push_back(m_symbol_table->lookup(element));
-    m_power_restricted_types.push_back(HSSI_REFCLK_CLUSTER);
-
-    for (const FTK_HSSI_SEEDED_ELEMENT& seed : s_seeded_elements) m_symbol_table->set_symbol(seed.element, this->*seed.symbol);
-
-    m_pad_by_design_name.clear();
-    for (int j = 0; j < m_pad_info->get_number_of_pads(); ++j) {
-        DEV_PAD* dev_pad = m_pad_info->get_pad(j);
-        FTK_IE_UNLESS(dev_pad != 0);
-        FTK_IE_UNLESS(dev_pad->is_valid_string_enum(DEV_PAD_STRING_IC_DESIGN_NAME));
-        m_pad_by_design_name[dev_pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME)] = dev_pad;
-    }
-
-    m_leaf_elements_computed = false;
-    for (bool& leaf : m_is_leaf_element) leaf = false;
+    look_up_symbols_after_banner();
+    finish_construction(FTK_HSSI_POWER_SUPPLY_SYMBOL, m_power_restricted_types, s_power_restricted_elements,
+                        m_pad_by_design_name);
     ftk_msg_debug("%s constructor .. DONE", ftk_hssi_prefix.c_str());
 }
 
@@ -260,6 +177,7 @@ bool FTK_MODULE_HSSI::create_device() {
 }
 
 bool FTK_MODULE_HSSI::create_design() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
     ftk_msg_debug("%s create_design", ftk_hssi_prefix.c_str());
@@ -299,6 +217,7 @@ bool FTK_MODULE_HSSI::create_design() {
 }
 
 bool FTK_MODULE_HSSI::post_process_legal_placement() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_fixup_control_plane_bonding =
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     static const bool s_compute_tx_deskew = cfg_is_on("ftk_module_hssi_compute_clk_divtx_deskew", true);
@@ -336,15 +255,6 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     return result;
 }
 
-FPP_SYMBOL FTK_MODULE_HSSI::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {
-    return m_symbol_table->lookup(element);
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI::get_atom_symbol(CDB_ATOM_NODE* atom) const {
-    FTK_IE_UNLESS(atom != NULL);
-    return dev_element_enum_to_symbol(atom->get_dev_element_enum());
-}
-
 bool FTK_MODULE_HSSI::is_input_clock_port(DB_INPUT_PORT_TYPE port) {
     for (DB_INPUT_PORT_TYPE clock_port : FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY) {
         if (clock_port == port) return true;
@@ -364,28 +274,18 @@ bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_hardcoded_hssi_types, element);
 }
 
-bool FTK_MODULE_HSSI::is_hssi_type(DEV_ELEMENT_ENUM element) {
-    if (!m_leaf_elements_computed) compute_leaf_elements();
-    return static_cast<unsigned>(element) < DEV_ELEMENT_MAX && m_is_leaf_element[element];
-}
-
-bool FTK_MODULE_HSSI::is_hssi_type(const FPP_SYMBOL& symbol) {
-    return is_hssi_type(m_symbol_table->convert_to_element(symbol));
-}
-
-void FTK_MODULE_HSSI::compute_leaf_elements() {
-    if (m_leaf_elements_computed) return;
-    const FTK_HSSI_LEAF_RULES rules = {s_forced_leaf_flags, s_hardcoded_hssi_types, ""};
-    ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, rules, m_is_leaf_element);
-    m_leaf_elements_computed = true;
-}
-
-void FTK_MODULE_HSSI::compute_leaf_elements_recursive(unsigned gid) {
-    ftk_hssi_scan_leaf_elements(m_dev_die_info, m_block_hierarchy_info, gid, m_is_leaf_element);
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI::get_fpp_symbol(const char* symbol_name) const {
-    FTK_IE_UNLESS(symbol_name != NULL);
-    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(symbol_name);
-    return symbol == FPP_NULL ? FPP_SYMBOL::create(symbol_name, 0) : symbol;
+const FTK_HSSI_MODULE_FAMILY& FTK_MODULE_HSSI::family() {
+    static const FTK_HSSI_MODULE_FAMILY s_family = {
+        FTK_HSSI_SYMBOLS_TK,
+        &ftk_hssi_prefix,
+        &ftk_hssi_prefix_tab_only,
+        ftk_hssi_indent_up,
+        ftk_hssi_indent_dn,
+        ftk_hssi_find_output_rotation_info,
+        FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY,
+        &FTK_HSSI_LOCATION_TABLE,
+        []() -> const FTK_HSSI_TX_PLL_SPLIT_TABLE& { return FTK_HSSI_TX_PLL_SPLIT; },
+        {s_forced_leaf_flags, s_hardcoded_hssi_types, ""},
+    };
+    return s_family;
 }

@@ -16,6 +16,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_common.h"
 #include "host/cut/cut_enums.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/mem/mem.h"
@@ -35,6 +36,9 @@ struct FTK_HSSI_AUX_COPY_CONTEXT;
 struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
 struct FTK_HSSI_ROTATION_CONTEXT;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
+
+// The locations of the family's transceiver blocks.
+extern const FTK_HSSI_LOCATION_FAMILY FTK_HSSI_LOCATION_TABLE;
 
 // The transceiver supplies, in the order the power-down step walks them.
 extern const DEV_POWER_SUPPLY_ENUM FTK_HSSI_POWER_SUPPLY[FTK_HSSI_POWER_SUPPLY_COUNT];
@@ -84,7 +88,7 @@ struct FTK_HSSI_ERRORCALL_TABLE;
 struct FTK_HSSI_PAD_CONTEXT;
 struct FTK_HSSI_PAD_OWNERS;
 
-class FTK_MODULE_HSSI : public FTK_MODULE {
+class FTK_MODULE_HSSI : public FTK_HSSI_MODULE_COMMON<FTK_MODULE_HSSI> {
 public:
     MEM_CLASS_NEW_DELETE(FTK_MODULE_HSSI)
 
@@ -93,19 +97,13 @@ public:
     FTK_MODULE_HSSI(const FTK_MODULE_HSSI&) = delete;
     FTK_MODULE_HSSI& operator=(const FTK_MODULE_HSSI&) = delete;
 
-    // With the autodisable setting on, only a netlist with transceiver atoms needs the module.
-    bool is_required() override;
     bool create_device() override;
     bool cleanup_device() override;
     bool create_design() override;
     bool cleanup_design() override;
-    // Transceiver pads default to HCSL.
-    bool auto_promote_io_std() override;
     // Returns only the early-silicon check's result.
     bool post_process_legal_placement() override;
     const std::string& name() const override;
-    FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
-    FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
     // The cluster that carries the port, and the port's symbol there; rotatable
     // groups share their first port's symbol.
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port,
@@ -115,38 +113,15 @@ public:
 
     static bool is_input_clock_port(DB_INPUT_PORT_TYPE port);
     static bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element);
-    // Scans the device on the first call.
-    bool is_hssi_type(DEV_ELEMENT_ENUM element);
-    bool is_hssi_type(const FPP_SYMBOL& symbol);
-    void compute_leaf_elements();
-    void compute_leaf_elements_recursive(unsigned gid);
-    // The symbol of the text, created with the value 0 when missing.
-    FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
 
     using HSSI_ATOM = std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>;
-    void collect_hssi_atoms();
     // The transceiver atoms by id, as the last collect_hssi_atoms left them.
     const std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>& hssi_atoms() const { return m_hssi_atoms; }
-    // Device stage: a location per enabled transceiver leaf block; the dump file, when
-    // open, gets a line per block visited.
-    void create_leaf_locations();
-    void create_leaf_locations_recursive(unsigned int gid, FILE* out);
-    // Receive, transmit, ATT, CDR-PLL multiplexer and CDR PLL channel clusters of the
-    // blocks that the device wires to each other.
-    void create_clustered_locations();
     // An LC PLL and the first CGB of its triplet that drives a bonding clock share a
     // cluster with that CGB's serializer.
     void create_lc_pll_channel_cluster_locations();
     // The transceivers' part of the placer's routing graph, built in its fixed steps.
     void create_routing_networks();
-    // Like the base builder, but the source's port node is a node of its own in front of
-    // the routing element's node, as output rotation needs.
-    void create_blk_to_blk_routing_from_mcf_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
-                                                                     DB_OUTPUT_PORT_TYPE src_port_type,
-                                                                     unsigned short src_port_index,
-                                                                     const std::vector<MCF_DESTINATION_PORT>& dsts,
-                                                                     int max_rr_depth, bool stop_at_boundary_types,
-                                                                     bool link_to_existing_re_nodes);
     // A counter whose DIVCLK element had no node before gets the new paths hung off its
     // port node (or that node's physical twin).
     void create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
@@ -156,29 +131,14 @@ public:
                                                            int max_rr_depth);
     // Transceiver clock outputs become fan-ins of the clock module's core routing.
     void create_routing_for_hssi_to_core_routing();
-    // Routing steps: the two halves of each channel reach each other through duplex
-    // nodes; edges from a routing-element kind straight into a block input go; the
-    // clock-select inputs that several PLLs or reference clocks share get room for them.
-    void create_routing_for_duplex_channels();
+    // Edges from a routing-element kind straight into a block input go; the clock-select
+    // inputs that several PLLs or reference clocks share get room for them.
     void remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_dev_type, DEV_ELEMENT_ENUM blk_dev_type,
                                                          DB_INPUT_PORT_TYPE blk_port_type);
     void handle_multiple_tx_plls();
     void handle_multiple_ref_clks();
-    // A PLL channel cluster offers the core-clock inputs of the PCS of its transmit
-    // channel and of that channel's duplex partner.
-    void create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type);
-    void copy_pld_clk_routing_to_pll_channel_cluster_location(FPP_LOCATION* pll_channel_cluster_location,
-                                                              FPP_LOCATION* hssi_channel_cluster_location);
-    // I/O clusters of ordinary pads offer GPIO_HSSI.
-    void add_gpio_resource_to_non_hssi_pads();
-    // Transceiver pads and general-purpose pads keep out of each other's locations.
-    bool remove_gpio_requirement_from_hssi_pads();
     FTK_HSSI_PAD_CONTEXT pad_context() const;
     FTK_HSSI_PAD_OWNERS pad_owners() const;
-    bool add_gpio_requirement_to_non_hssi_pads();
-    // False, with error 178000 added to `msgr`, when the design has more cells of the
-    // type than the device has locations.
-    bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
     // Runs inside every periphery operation that places: unclustered cells fail it
     // always; capacities and PLL reference-clock sources only unless skipped.
     bool pre_placement_legality_checks() override;
@@ -197,14 +157,6 @@ public:
     // The IQCLK routing elements at the places of that part's disabled PMA triplets, in
     // element order.
     std::vector<DEV_GLOBAL_ID> get_disabled_iqclk_re_gids() const;
-    // `msgr` may be null: only the answer is wanted.
-    bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
-                                        unsigned num_ports);
-    // Placer callbacks: a transceiver failure in the module's own words, or null for
-    // the placer's.
-    MSG_POST* user_error_port_signal(FPP_CELL* cell, int code, bool* handled) override;
-    using FTK_MODULE::user_error_link;
-    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
     using FTK_MODULE::user_error_requirement;
     // A reference clock that its pins hold where only closed IQCLK lines reach a receiver
     // it feeds fails for want of that link's route, whatever requirement is asked.
@@ -228,31 +180,16 @@ public:
     // A transmit PLL and the clock generation block it feeds are placed together, with
     // the serializer that feeds the PLL back when there is one.
     bool create_pll_channel_cluster_cells();
-    bool check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
-                                         FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
     // The PLL channel offers the channel's PLD clock inputs too; the channel keeps its own.
     void copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
                                                         const FPP_CELL* hssi_channel_cluster_cell);
-    // A reference-clock divider without an auxiliary clock gets a copy of the PMA AUX
-    // block of the channels it clocks.
-    bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
     FTK_HSSI_AUX_COPY_CONTEXT aux_copy_context();
     // The clustering rules in the order the design model applies them; rules that make
     // no cluster only link.
     bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
-    // One pattern per destination port; a rotated PLL reference-clock select input
-    // stands for both inputs it may be rotated to.
-    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
-                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
-    // Every source port with every destination port; a source of a rotation group stands
-    // for each member of its group.
-    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
-                             std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
-                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
 
     // Navigation over the placer's cells. The list forms keep the order of their inputs;
     // nothing is removed from an output list and duplicates stay.
-    using CELLS = std::vector<FPP_CELL*>;
     void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
                         FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
     void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
@@ -263,21 +200,9 @@ public:
                         FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     // The other half of a duplex channel; null for a channel without one.
     FPP_CELL* find_duplex_cell(FPP_CELL* src_cell) const;
-    // Cells without an ancestor of the type are skipped.
-    void find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list, FPP_SYMBOL cluster_type) const;
-    // In place; every cell must have an ancestor of the type.
-    void convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const;
-    void add_children_to_cluster(FPP_CELL* cluster_cell, const CELLS& cells) const;
-    FPP_CELL* get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const;
-    // Null when every pad is negative, or for a pad-less channel of an x8 hard IP or a
-    // transmitter cluster.
-    FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
-    // Where the channel's positive pad (or the channel) was placed; nothing when unplaced.
-    void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;
     // The atoms placed at the node's location by path, or the cells' names when none
     // has an atom; empty for a node without location.
     void get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_node, std::string& names) const;
-    CDB_ATOM_NODE* find_any_atom_placed_in_location(const FPP_LOCATION* location) const;
     bool all_hssi_cells_placed();
     bool check_if_any_cell_with_pll_channel_as_parent(const CELLS& cells) const;
     // Whether the two inputs' sources can be treated as one: the same use, index and
@@ -288,57 +213,23 @@ public:
     CDB_ATOM_NODE* scan_atom_chain_through_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, FPP_SYMBOL cluster_type,
                                                  CELLS* cluster_cells) const;
     static bool on_any_atom(const CDB_ATOM_OTERM* oterm, const std::vector<CDB_ATOM_NODE*>& atoms);
-    static bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm);
-    FTK_MODULE_YIC* find_yic_module() const;
     // {group, "type.port[index]"} with the index flag, {group, "type.port"} without.
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol_for_ffpll(FPP_SYMBOL cell_type, FPP_SYMBOL group,
                                                                      DB_INPUT_PORT_TYPE port, unsigned short index,
                                                                      bool with_index) const;
 
     // Device-model helpers of the device stage, and searches over the placer's routing
-    // graph.
-    // The listed sibling blocks of every enabled leaf join the leaf's cluster location.
-    void create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
-                                                  std::span<const DEV_ELEMENT_ENUM> blk_types);
-    // Fan-ins of an LC PLL reference clock that do not come from a reference-clock divider
-    // go through one shared node that costs more.
+    // graph. Fan-ins of an LC PLL reference clock that do not come from a reference-clock
+    // divider go through one shared node that costs more.
     void create_routing_for_lc_pll();
     // On the early-silicon part the placer routes nothing over the IQCLK lines that the
     // check after placement refuses.
     void close_disabled_iqclk_routing();
-    void find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
-                       FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth) const;
-    // Never passes through another location's port.
-    void find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
-                                 std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth, bool is_first_node) const;
     FPP_LOCATION* find_duplex_loc(FPP_LOCATION* src_loc) const;
-    FPP_LOCATION* find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
-                                                           DYGR_BLK_PORT_INFO::TYPE port_type,
-                                                           DEV_GLOBAL_ID re_gid) const;
     int find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,
                                                     DEV_ELEMENT_ENUM blc_type, const char* re_type_name) const;
-    // Appends every block of the kind whose input bit the output bit reaches within
-    // `max_rr_depth` routing elements; a block reached over two branches is listed twice.
-    void find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-                       DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
-                       int max_rr_depth, std::vector<unsigned int>& dst_blk_gids) const;
-    void find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type,
-                                 unsigned short dst_port_index, int max_rr_depth,
-                                 std::vector<unsigned int>& path_re_gids, std::vector<unsigned int>& dst_blk_gids,
-                                 bool is_source) const;
     // The supply restrictions over Torvik's tables.
     FTK_HSSI_POWER_CONTEXT power_context() const;
-    // Which location and cell types draw the supply.
-    bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
-    // The strip that powers the location, -1 for none.
-    DEV_GLOBAL_ID get_power_strip_gid(FPP_LOCATION* loc) const;
-    // A location per supply and strip whose one constant resource lists the supply's
-    // legal voltages and is shared by every location of the strip the supply powers.
-    void create_special_locations_for_power_restrictions();
-    // A cell whose atom accepts a single voltage of a supply requires it.
-    bool create_special_cells_for_power_restrictions();
-    // Each in-use strip's supply voltages into its power region.
-    void set_voltage_database_entries();
     // Four clusters, one per lane width, for every enabled PCI Express hard IP.
     void create_special_locations_for_pcie_hip();
     void create_pcie_hip_cluster_location(unsigned int pcie_hip_gid, int index);
@@ -357,7 +248,6 @@ public:
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
     bool add_cvp_requirement_to_pcie_hip(FPP_CELL* cell);
     bool add_pcie_hip_hard_reset_link(FPP_CELL* cell);
-    bool create_special_cells_for_xn_restrictions();
     // False, with a debug line, when the child already has another parent.
     bool add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const;
     // Transmit deskew of the control-plane-bonded groups after placement.
@@ -375,45 +265,23 @@ public:
     DEV_POWER_REGION_ENUM find_power_region_for_hssi_location(FPP_LOCATION* loc, DEV_POWER_SUPPLY_ENUM supply) const;
     static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> required,
                                                 std::span<const DEV_VOLTAGE_ENUM> legal);
-    void create_merging_resource(FPP_SYMBOL location_type, bool allow_zero);
-    void copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type);
     void get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const;
     // Netlist rewiring after placement. Those that edit through the atom-modification
     // utility run inside a periphery operation.
-    using OTERM_VECTOR = std::vector<CDB_ATOM_OTERM*, MEM_STL_ALLOCATOR<CDB_ATOM_OTERM*>>;
     using GID_VECTOR = std::vector<DEV_GLOBAL_ID, MEM_STL_ALLOCATOR<DEV_GLOBAL_ID>>;
-    // Only the connected bits move; each keeps its index.
-    void move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, DB_INPUT_PORT_TYPE new_iport_type);
-    void move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
-                        DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index);
-    // The terms are all the fan-outs their source had before it was connected to the
-    // logic that drives `new_oterm`, so that connection alone stays on it.
-    void transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm);
     static void disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned num_ports, const DB_INPUT_PORT_TYPE* iports,
                                         AMM_ATOM_MOD_UTILITY* atom_mod_util);
     static void connect_iport_bundle(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, unsigned num_ports,
                                      const DB_OUTPUT_PORT_TYPE* oports, const DB_INPUT_PORT_TYPE* iports,
                                      AMM_ATOM_MOD_UTILITY* atom_mod_util);
-    // Appends the atoms the chain reaches after `atom`; an atom met again ends it.
-    void find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
-                            DB_INPUT_PORT_TYPE iport) const;
     // The placed atoms by the order of their GIDs; atoms on one GID in list order.
     void reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const GID_VECTOR& gids,
                                         const FTK_ATOM_LIST& atoms) const;
     // The head's input is left undriven; every other atom's is driven by the atom before.
     void rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport, uint16_t oport_index,
                               DB_INPUT_PORT_TYPE iport, uint16_t iport_index);
-    // Null, without `create`, for a PLL that has no lock output.
-    CDB_ATOM_OTERM* find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create);
-    void find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create);
-    // The output of a new logic cell, in the reference's partition, that is the AND of the terms.
-    CDB_ATOM_OTERM* create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
-    // The AND of the terms from as few logic cells as the cells' input count allows;
-    // a single term is its own AND.
-    CDB_ATOM_OTERM* build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
 
     // Input-term swaps after routing and the parameters that follow the moved inputs.
-    using ITERM_SWAP_VECTOR = std::vector<FTK_HSSI_ITERM_SWAP, MEM_STL_ALLOCATOR<FTK_HSSI_ITERM_SWAP>>;
     using ORDERED_MAP_OF_SWAPS =
         std::map<int, ITERM_SWAP_VECTOR, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, ITERM_SWAP_VECTOR>>>;
     // Moves at once, or records a swap while the atom's deferred inputs are rotated as
@@ -421,11 +289,8 @@ public:
     void move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, uint16_t old_iport_index,
                            DB_INPUT_PORT_TYPE new_iport_type, uint16_t new_iport_index);
     static bool port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type);
-    static void create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b, const ITERM_SWAP_VECTOR& swaps,
-                                  FTK_HSSI_ITERM_SWAP& swap);
     // The recorded swaps, then the ones that close the permutation.
     void create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps, ITERM_SWAP_VECTOR& completed_swaps) const;
-    void commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom);
     // Given the recorded swaps while the netlist still shows the logical inputs.
     void fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps);
     void fixup_parameters_for_deferred_cdr_refclk_mux_atoms(CDB_ATOM_NODE* atom, const ITERM_SWAP_VECTOR& swaps);
@@ -440,7 +305,6 @@ public:
     void set_logical_to_physical_mapping_for_tx_cgb(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE logical_iport,
                                                     DB_INPUT_PORT_TYPE physical_iport);
     bool logical_to_physical_mapping_already_set(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE physical_iport) const;
-    static DB_INPUT_PORT_TYPE get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select);
     static int get_enum_to_change_from_iport(DB_INPUT_PORT_TYPE iport_type);
     static bool is_dual_x1_selector(int x1_clock_source_sel);
     static bool is_bonding_port_on_tx_cgb(DB_INPUT_PORT_TYPE iport_type);
@@ -457,27 +321,9 @@ public:
     void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
                                       unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
                                       unsigned short routed_port_index);
-    void fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type,
-                                        unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
-                                        DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index);
     // Parameters from the recorded swaps first, then the terms move.
     void post_process_input_rotation_for_deferred_atoms();
     void fixup_netlist_for_output_port_rotation();
-    // Each source with a rotation group stands for every member of its group.
-    void fixup_netlist_based_on_routing_for_output_port_rotation(std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs,
-                                                                 std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts);
-    void fixup_netlist_based_on_routing_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
-                                                                 DB_OUTPUT_PORT_TYPE src_port_type,
-                                                                 unsigned short src_port_index,
-                                                                 DEV_ELEMENT_ENUM dst_dev_type,
-                                                                 DB_INPUT_PORT_TYPE dst_port_type,
-                                                                 unsigned short dst_port_index);
-    void fixup_netlist_for_link_routing_in_output_port_rotation(const std::vector<FPP_LINK>& links,
-                                                                CDB_ATOM_NODE* src_atom, FPP_CELL* src_parent_cell,
-                                                                const FPP_SYMBOL& src_port_symbol,
-                                                                DB_OUTPUT_PORT_TYPE src_port_type,
-                                                                unsigned short src_port_index,
-                                                                FPP_CELL* dst_parent_cell, CDB_ATOM_ITERM* dst_iterm);
     // None is left once the clock input rotation is over.
     bool has_mapped_iports() const { return !m_mapped_iports.empty(); }
     // The swaps waiting for the deferred step, by atom id.
@@ -498,16 +344,10 @@ public:
         const DB_INPUT_PORT_TYPE* bottom_iports, unsigned num_bottom_iports, const DB_OUTPUT_PORT_TYPE* top_oports,
         unsigned num_top_oports, const DB_OUTPUT_PORT_TYPE* bottom_oports, unsigned num_bottom_oports,
         const DB_INPUT_PORT_TYPE* top_iports, unsigned num_top_iports, AMM_ATOM_MOD_UTILITY* atom_mod_util);
-    // One direction of a chain follows the list's order.
-    void rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
-                                             const DB_INPUT_PORT_TYPE* iport_bundle);
     CDB_ATOM_NODE* find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(std::string* location_name,
                                                                                  FPP_CELL* cell) const;
     void post_10g_tx_pcs_comp_cnt_error_msg(const CELLS& cells, const FTK_HSSI_CP_BONDING_UTIL* util);
-    // Device side: a wire per chained 8G PCS channel linked to its chain neighbours, and a
-    // column utility per chain of PCS blocks.
-    void create_routing_for_control_plane_bonding();
-    void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
+    // Device side: a column utility per chain of PCS blocks.
     void create_control_plane_bonding_rr_node_for_pcs_blk(unsigned gid);
     void connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned gid, DB_OUTPUT_PORT_TYPE src_port_type,
                                                              unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
@@ -518,9 +358,6 @@ public:
                                                                   DB_INPUT_PORT_TYPE up_in, DB_OUTPUT_PORT_TYPE up_out,
                                                                   DB_INPUT_PORT_TYPE down_in,
                                                                   const FPP_SYMBOL& cluster_type);
-    // The blocks the chain reaches from `gid` in one direction, nearest first.
-    void find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type, unsigned gid,
-                           DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const;
     // Design side: a self-link on each master and unbonded channel (its own chain wire),
     // a link from each master to its slaves, and the group of each master.
     bool create_links_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
@@ -551,21 +388,11 @@ public:
         return m_cp_bonding_utils;
     }
 
-    // Bonded transmit groups: the split of groups larger than one PLL may drive (design
-    // stage), dummy channels in PLL channels that hold a master clock generation block,
-    // and the contiguity of bonded chains (after placement).
-    CDB_ATOM_NODE* find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const;
-    void find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const;
-    bool can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const;
-    void rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom);
-    // A former master left out of `masters` loses its PLL.
-    void rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom);
-    void duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom);
+    // Bonded transmit groups: dummy channels in PLL channels that hold a master clock
+    // generation block, and the contiguity of bonded chains (after placement).
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* aux_atom, CDB_ATOM_NODE* divider_atom);
     bool apply_duplicated_atom_location_constraints();
     void duplicate_bonded_tx_plls();
-    // Into the dump folder, named after the revision, the label and the number.
-    void dump_netlist(const char* label, int number) const;
     // Asks for a second placement when it inserts a channel.
     void insert_dummy_channels();
     // The master's cell can be among them.
@@ -586,21 +413,6 @@ public:
     // After placement the bonded chains follow the placement. False only when a 10G group
     // spans more channels than its compensation can absorb; the deskew then stays off.
     bool fixup_netlist_for_control_plane_bonding();
-    // Codes each placed slave by where it lies on the device chain from its master.
-    void fixup_atom_parameters_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
-                                                         DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
-                                                         DB_INPUT_PORT_TYPE up_in,
-                                                         const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
-    // Whether the chain from `src_gid` in the ports' direction reaches `target_gid`.
-    bool check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
-                                         unsigned target_gid, DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
-                                         unsigned short in_index) const;
-    void rewire_atom_inputs_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
-                                                      unsigned dn_iport_bundle_size,
-                                                      const DB_INPUT_PORT_TYPE* dn_iport_bundle,
-                                                      DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
-                                                      const DB_INPUT_PORT_TYPE* up_iport_bundle,
-                                                      const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
     void fixup_pipe_atom_parameters_for_control_plane_bonding();
     bool fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding();
     // The placed cell nearest the middle of the used span, a channel with the master CGB
@@ -644,11 +456,11 @@ public:
     bool enables_merging() const { return m_enable_merging; }
     bool enables_hssi_to_clkbuf() const { return m_enable_hssi_to_clkbuf; }
 
+    // What the shared members take for this family.
+    static const FTK_HSSI_MODULE_FAMILY& family();
+
 private:
-    template <class K, class V>
-    using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
-    template <class T>
-    using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
+    friend class FTK_HSSI_MODULE_COMMON<FTK_MODULE_HSSI>;
 
     // The rotation form for a source of an output rotation group, the base form otherwise.
     void create_routing_with_rotation_check(DEV_ELEMENT_ENUM src_dev_type, int src_port_type,
@@ -657,8 +469,6 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
-    // What the device steps shared with the Dralen and Mirtel module need of this one.
-    FTK_HSSI_DEVICE_CONTEXT device_context() const;
     // The clusters that own the transceiver channel and reference-clock pads.
     bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
     bool has_pad_owning_ancestor(const FPP_CELL* cell) const;
@@ -671,55 +481,6 @@ private:
     bool m_enable_hssi_pma_aux_duplication;
     bool m_enable_hssi_to_clkbuf;
     bool m_enable_all_clkbuf_to_hssi;
-
-public:
-    // Each symbol's text is its member's name.
-    FPP_SYMBOL TYPE;
-    FPP_SYMBOL IO_CLUSTER;
-    FPP_SYMBOL IO_PAD;
-    FPP_SYMBOL JTAG_PAD;
-    FPP_SYMBOL PROGRAMMING_PAD;
-    FPP_SYMBOL DUAL_PURPOSE_PROGRAMMING_PAD;
-    FPP_SYMBOL IO_OUTPUT_BUFFER;
-    FPP_SYMBOL IO_INPUT_BUFFER;
-    FPP_SYMBOL HSSI_TX_CHANNEL_CLUSTER;
-    FPP_SYMBOL HSSI_RX_CHANNEL_CLUSTER;
-    FPP_SYMBOL CDR_PLL_MUX_CLUSTER;
-    FPP_SYMBOL HSSI_REFCLK_CLUSTER;
-    FPP_SYMBOL HSSI_SIX_PACK_CLUSTER;
-    FPP_SYMBOL HSSI_TX_ATT_CHANNEL_CLUSTER;
-    FPP_SYMBOL HSSI_RX_ATT_CHANNEL_CLUSTER;
-    FPP_SYMBOL CDR_PLL_CHANNEL_CLUSTER;
-    FPP_SYMBOL LC_PLL_CHANNEL_CLUSTER;
-    FPP_SYMBOL HSSI_PCIE_HIP_X1_CLUSTER;
-    FPP_SYMBOL HSSI_PCIE_HIP_X2_CLUSTER;
-    FPP_SYMBOL HSSI_PCIE_HIP_X4_CLUSTER;
-    FPP_SYMBOL HSSI_PCIE_HIP_X8_CLUSTER;
-    FPP_SYMBOL DIFF_IO_OUT;
-    FPP_SYMBOL DIFF_IO_IN;
-    FPP_SYMBOL OPORT_TX_PCS_CLOCK_OUT;
-    FPP_SYMBOL OPORT_RX_PCS_CLOCK_OUT;
-    FPP_SYMBOL CLKENA;
-    FPP_SYMBOL CLKMUX_GROUP;
-    FPP_SYMBOL CLKENA_OPORT_OUTCLK;
-    FPP_SYMBOL PLL_OUTPUT_COUNTER;
-    FPP_SYMBOL OPORT_DIVCLK;
-    FPP_SYMBOL PLL_REFCLK_SELECT;
-    FPP_SYMBOL FRACTIONAL_PLL;
-    FPP_SYMBOL F_PLL_GROUP;
-    FPP_SYMBOL OPORT_TX_DUPLEX_OUT;
-    FPP_SYMBOL OPORT_RX_DUPLEX_OUT;
-    FPP_SYMBOL IPORT_TX_DUPLEX_IN;
-    FPP_SYMBOL IPORT_RX_DUPLEX_IN;
-    FPP_SYMBOL IPORT_CP_BONDING;
-    FPP_SYMBOL OPORT_CP_BONDING;
-    FPP_SYMBOL OPORT_HIPHARDRESET;
-    FPP_SYMBOL GPIO;
-    FPP_SYMBOL GPIO_HSSI;
-    FPP_SYMBOL HSSI_MERGE_GROUP;
-    FPP_SYMBOL HSSI_SNMM_INTERFACE_GROUP;
-    FPP_SYMBOL CVP_HIP;
-    FPP_SYMBOL HSSI_NO_XN_ROUTE;
 
 private:
     FTK_MODULE_HSSI_SYMBOL_TABLE* m_symbol_table;

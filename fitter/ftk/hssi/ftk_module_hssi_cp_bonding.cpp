@@ -93,11 +93,6 @@ void FTK_MODULE_HSSI::connect_control_plane_bonding_ports(
         connect_iport_bundle(new_atom, above_atom, num_top_oports, top_oports, bottom_iports, atom_mod_util);
 }
 
-void FTK_MODULE_HSSI::rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
-                                                          const DB_INPUT_PORT_TYPE* iport_bundle) {
-    ftk_hssi_rewire_control_plane_bonding_bundle(*this, atoms, iport_bundle_size, iport_bundle);
-}
-
 CDB_ATOM_NODE* FTK_MODULE_HSSI::find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(
     std::string* location_name, FPP_CELL* cell) const {
     FTK_IE_UNLESS(location_name != NULL && cell != NULL);
@@ -160,17 +155,6 @@ constexpr FTK_HSSI_CP_BONDING_CHAIN s_hssi_cp_bonding_chains[] = {
 
 }  // namespace
 
-void FTK_MODULE_HSSI::create_routing_for_control_plane_bonding() {
-    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding", ftk_hssi_prefix.c_str());
-    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_TX_PCS);
-    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_RX_PCS);
-    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
-}
-
-void FTK_MODULE_HSSI::create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type) {
-    ftk_hssi_create_control_plane_bonding_routing_for_pcs_blk_type(*this, device_context(), pcs_blk_type);
-}
-
 void FTK_MODULE_HSSI::create_control_plane_bonding_rr_node_for_pcs_blk(unsigned gid) {
     ftk_hssi_create_control_plane_bonding_rr_node_for_pcs_blk(*this, device_context(), gid);
 }
@@ -184,11 +168,6 @@ void FTK_MODULE_HSSI::connect_control_plane_bonding_rr_nodes_based_on_mcf(unsign
     ftk_hssi_connect_control_plane_bonding_rr_nodes_based_on_mcf(*this, device_context(), gid, src_port_type,
                                                                 src_port_index, dst_dev_type, dst_port_type,
                                                                 dst_port_index);
-}
-
-void FTK_MODULE_HSSI::find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type,
-                                        unsigned gid, DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const {
-    ftk_hssi_find_chained_gids(*this, chained_gid_list, pcs_type, gid, out_port, in_port);
 }
 
 void FTK_MODULE_HSSI::create_location_id_to_control_plane_bonding_util_map() {
@@ -304,6 +283,7 @@ private:
 }  // namespace
 
 void FTK_MODULE_HSSI::sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCATION*>& locations) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_sort_locations = cfg_is_on("ftk_module_hssi_enable_sort_locations", true);
     if (!s_enable_sort_locations) return;
     FTK_IE_UNLESS(sample_cell != NULL);

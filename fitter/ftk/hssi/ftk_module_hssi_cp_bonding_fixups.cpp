@@ -89,35 +89,12 @@ bool FTK_MODULE_HSSI::fixup_netlist_for_control_plane_bonding() {
     return result;
 }
 
-void FTK_MODULE_HSSI::fixup_atom_parameters_for_control_plane_bonding(
-    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
-    DB_INPUT_PORT_TYPE up_in, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, down_in, down_out,
-                                                             up_in, param_util);
-}
-
-bool FTK_MODULE_HSSI::check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port,
-                                                      unsigned short out_index, unsigned target_gid,
-                                                      DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
-                                                      unsigned short in_index) const {
-    return ftk_hssi_check_if_location_part_of_chain(*this, src_gid, out_port, out_index, target_gid, pcs_type, in_port,
-                                                    in_index);
-}
-
-void FTK_MODULE_HSSI::rewire_atom_inputs_for_control_plane_bonding(
-    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, unsigned dn_iport_bundle_size,
-    const DB_INPUT_PORT_TYPE* dn_iport_bundle, DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
-    const DB_INPUT_PORT_TYPE* up_iport_bundle, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, dn_iport_bundle_size,
-                                                          dn_iport_bundle, down_out, up_iport_bundle_size,
-                                                          up_iport_bundle, param_util);
-}
-
 void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
     ftk_hssi_fixup_pipe_atom_parameters_for_control_plane_bonding(*this, m_fpp_design, s_cpf_pipe_element);
 }
 
 bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     // A latency below one lets any distance through. The compensation table ends at the
     // distance whose latency is the largest count it absorbs: a larger count, the default
     // with a latency of one too, allows no more than that.

@@ -38,6 +38,7 @@ constexpr int s_dm_lc_pll_feedback_input = 3560;
 }  // namespace
 
 bool FTK_MODULE_HSSI::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_ignore_yic_for_snmm = cfg_is_on("ftk_hssi_ignore_yic_for_snmm", true);
     if (m_debug) ftk_msg_debug("%s create_leaf_cells", ftk_hssi_prefix.c_str());
     ftk_hssi_indent_up();
@@ -118,6 +119,7 @@ void FTK_MODULE_HSSI::create_missing_links_for_duplex_channels(const FPP_SYMBOL&
 }
 
 bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_reroute_tx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_reroute_rx_pld_clk =
@@ -146,19 +148,10 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
                 FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY});
 }
 
-bool FTK_MODULE_HSSI::check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
-                                                      FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    return ftk_hssi_check_if_channel_cell_is_bonded(channel_cell, dev_element_enum_to_symbol(pcs_type), param_util);
-}
-
 void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
                                                                       const FPP_CELL* hssi_channel_cluster_cell) {
     ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(*this, pll_channel_cluster_cell, hssi_channel_cluster_cell,
                                                             FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
-
-bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(*this, groups, aux_copy_context());
 }
 
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI::aux_copy_context() {

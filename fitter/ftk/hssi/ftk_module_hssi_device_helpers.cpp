@@ -33,12 +33,8 @@ constexpr int s_hssi_triplet_channels = 3;
 
 }  // namespace
 
-void FTK_MODULE_HSSI::create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
-                                                               std::span<const DEV_ELEMENT_ENUM> blk_types) {
-    ftk_hssi_create_clustered_locations_from_blk_list(*this, device_context(), leaf_dev_type, cluster_type, blk_types);
-}
-
 void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     // The router adds costs along a path, so none is negative, and INT_MAX closes a node.
     static const int base_cost =
         ftk_cfg_get_int_in_range("ftk_module_hssi_lc_pll_not_refclk_divider_base_cost", 5, 0, INT_MAX - 1);
@@ -85,18 +81,6 @@ void FTK_MODULE_HSSI::close_disabled_iqclk_routing() {
     }
 }
 
-void FTK_MODULE_HSSI::find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
-                                    FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs,
-                                    int max_rr_depth) const {
-    ftk_hssi_find_dst_locs(src_loc, src_port_type, dst_loc_type, dst_port_type, dst_locs, max_rr_depth);
-}
-
-void FTK_MODULE_HSSI::find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
-                                              std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth,
-                                              bool is_first_node) const {
-    ftk_hssi_find_dst_locs_recursive(rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth, is_first_node);
-}
-
 FPP_LOCATION* FTK_MODULE_HSSI::find_duplex_loc(FPP_LOCATION* src_loc) const {
     FTK_IE_UNLESS(src_loc != NULL);
     std::vector<FPP_LOCATION*> partners;
@@ -112,13 +96,6 @@ FPP_LOCATION* FTK_MODULE_HSSI::find_duplex_loc(FPP_LOCATION* src_loc) const {
         FTK_IE(is_rx ? "Unable to find unique TX from the RX of a duplex channel location"
                      : "Unable to find unique RX from the TX of a duplex channel location");
     return partners.front();
-}
-
-FPP_LOCATION* FTK_MODULE_HSSI::find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
-                                                                        DYGR_BLK_PORT_INFO::TYPE port_type,
-                                                                        DEV_GLOBAL_ID re_gid) const {
-    return ftk_hssi_find_descendant_location_with_re_as_port(*this, rotation_context(), top_level_location, port_type,
-                                                             re_gid);
 }
 
 int FTK_MODULE_HSSI::find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,
@@ -183,14 +160,6 @@ bool FTK_MODULE_HSSI::are_all_power_values_acceptable(std::span<const DEV_VOLTAG
         if (std::find(legal.begin(), legal.end(), valid_voltage) == legal.end()) return false;
     }
     return true;
-}
-
-void FTK_MODULE_HSSI::create_merging_resource(FPP_SYMBOL location_type, bool allow_zero) {
-    ftk_hssi_create_merging_resource(m_fpp_device, location_type, allow_zero);
-}
-
-void FTK_MODULE_HSSI::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {
-    ftk_hssi_copy_merging_requirement_from_child(m_fpp_design, HSSI_MERGE_GROUP, parent_type, child_type);
 }
 
 void FTK_MODULE_HSSI::get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const {

@@ -19,23 +19,6 @@ const char s_dr_gpio_only_setting[] = "ftk_periphery_placement_module_hssi_enabl
 const char s_dr_source_path[] = "fitter/ftk/ftk_module_hssi_dr";  // this file, as its hack banners name it
 const char s_dr_banner_author[] = "the HSSI team";
 
-// The table answers these kinds with the symbols the I/O and clock modules use.
-struct FTK_DR_HSSI_SEEDED_ELEMENT {
-    DEV_ELEMENT_ENUM element;
-    FPP_SYMBOL FTK_MODULE_HSSI_DR::*symbol;
-};
-
-const FTK_DR_HSSI_SEEDED_ELEMENT s_dr_seeded_elements[] = {
-    {DEV_ELEMENT_IO_PAD, &FTK_MODULE_HSSI_DR::IO_PAD},
-    {DEV_ELEMENT_IO_OUTPUT_BUFFER, &FTK_MODULE_HSSI_DR::IO_OUTPUT_BUFFER},
-    {DEV_ELEMENT_IO_INPUT_BUFFER, &FTK_MODULE_HSSI_DR::IO_INPUT_BUFFER},
-    {DEV_ELEMENT_CLKENA, &FTK_MODULE_HSSI_DR::CLKENA},
-    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, &FTK_MODULE_HSSI_DR::PLL_OUTPUT_COUNTER},
-    {DEV_ELEMENT_PLL_REFCLK_SELECT, &FTK_MODULE_HSSI_DR::PLL_REFCLK_SELECT},
-    {DEV_ELEMENT_FRACTIONAL_PLL, &FTK_MODULE_HSSI_DR::FRACTIONAL_PLL},
-    {DEV_ELEMENT_F_PLL_GROUP, &FTK_MODULE_HSSI_DR::F_PLL_GROUP},
-};
-
 // The kinds whose cells and locations carry the transceiver supply restrictions, before
 // the reference-clock clusters.
 const DEV_ELEMENT_ENUM s_dr_power_location_elements[] = {
@@ -61,78 +44,13 @@ FTK_MODULE_HSSI_DR::FTK_MODULE_HSSI_DR()
     m_symbol_table = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
     FTK_HSSI_UTIL::set_util(new FTK_DR_HSSI_UTIL_TK(m_enable_pma_clock_to_clkbuf, m_enable_hssi_to_clkbuf));
 
-    TYPE = get_fpp_symbol("TYPE");
-    IO_CLUSTER = get_fpp_symbol("IO_CLUSTER");
-    IO_PAD = get_fpp_symbol("IO_PAD");
-    JTAG_PAD = get_fpp_symbol("JTAG_PAD");
-    PROGRAMMING_PAD = get_fpp_symbol("PROGRAMMING_PAD");
-    DUAL_PURPOSE_PROGRAMMING_PAD = get_fpp_symbol("DUAL_PURPOSE_PROGRAMMING_PAD");
-    IO_OUTPUT_BUFFER = get_fpp_symbol("IO_OUTPUT_BUFFER");
-    IO_INPUT_BUFFER = get_fpp_symbol("IO_INPUT_BUFFER");
-    HSSI_TX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_CHANNEL_CLUSTER");
-    HSSI_RX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_CHANNEL_CLUSTER");
-    // The clock module names the divider and its output so; the table must agree.
-    m_symbol_table->set_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, get_fpp_symbol("HSSI_REFCLK_DIVIDER"));
-    m_symbol_table->set_symbol(DB_OPORT_REFCLKOUT, get_fpp_symbol("OPORT_REFCLKOUT"));
-    CDR_PLL_MUX_CLUSTER = get_fpp_symbol("CDR_PLL_MUX_CLUSTER");
-    HSSI_REFCLK_CLUSTER = get_fpp_symbol("HSSI_REFCLK_CLUSTER");
-    HSSI_SIX_PACK_CLUSTER = get_fpp_symbol("HSSI_SIX_PACK_CLUSTER");
-    CDR_PLL_CHANNEL_CLUSTER = get_fpp_symbol("CDR_PLL_CHANNEL_CLUSTER");
-    DIFF_IO_OUT = get_fpp_symbol("DIFF_IO_OUT");
-    DIFF_IO_IN = get_fpp_symbol("DIFF_IO_IN");
-    OPORT_TX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_TX_PCS_CLOCK_OUT");
-    OPORT_RX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_RX_PCS_CLOCK_OUT");
-    CLKENA = get_fpp_symbol("CLKENA");
-    CLKMUX_GROUP = get_fpp_symbol("CLKMUX_GROUP");
-    CLKENA_OPORT_OUTCLK = get_fpp_symbol("CLKENA_OPORT_OUTCLK");
-    PLL_OUTPUT_COUNTER = get_fpp_symbol("PLL_OUTPUT_COUNTER");
-    OPORT_DIVCLK = get_fpp_symbol("OPORT_DIVCLK");
-    PLL_REFCLK_SELECT = get_fpp_symbol("PLL_REFCLK_SELECT");
-    FRACTIONAL_PLL = get_fpp_symbol("FRACTIONAL_PLL");
-    F_PLL_GROUP = get_fpp_symbol("F_PLL_GROUP");
-    OPORT_TX_DUPLEX_OUT = get_fpp_symbol("OPORT_TX_DUPLEX_OUT");
-    OPORT_RX_DUPLEX_OUT = get_fpp_symbol("OPORT_RX_DUPLEX_OUT");
-    IPORT_TX_DUPLEX_IN = get_fpp_symbol("IPORT_TX_DUPLEX_IN");
-    IPORT_RX_DUPLEX_IN = get_fpp_symbol("IPORT_RX_DUPLEX_IN");
-    HSSI_PCIE_HIP_X1_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X1_CLUSTER");
-    HSSI_PCIE_HIP_X2_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X2_CLUSTER");
-    HSSI_PCIE_HIP_X4_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X4_CLUSTER");
-    HSSI_PCIE_HIP_X8_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X8_CLUSTER");
-    IPORT_CP_BONDING = get_fpp_symbol("IPORT_CP_BONDING");
-    OPORT_CP_BONDING = get_fpp_symbol("OPORT_CP_BONDING");
-    OPORT_HIPHARDRESET = get_fpp_symbol("OPORT_HIPHARDRESET");
-    GPIO = get_fpp_symbol("GPIO");
+    look_up_symbols_before_banner();
     static bool was_printed = false;
     ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
                     "a transceiver module that builds its own device and design models");
-    GPIO_HSSI = get_fpp_symbol("GPIO_HSSI");
-    HSSI_MERGE_GROUP = get_fpp_symbol("HSSI_MERGE_GROUP");
-    HSSI_SNMM_INTERFACE_GROUP = get_fpp_symbol("HSSI_SNMM_INTERFACE_GROUP");
-    CVP_HIP = get_fpp_symbol("CVP_HIP");
-    CPRI_CHANNEL = get_fpp_symbol("CPRI_CHANNEL");
-
-    for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i)
-        FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[i] =
-            FPP_SYMBOL::create(stl_sprintf("%s", astr_get_debug_string(FTK_HSSI_POWER_SUPPLY[i]).c_str()), 0);
-
-    VECTOR<FPP_SYMBOL>().swap(m_power_location_types);
-    for (DEV_ELEMENT_ENUM element : s_dr_power_location_elements)
-        m_power_location_types.push_back(m_symbol_table->lookup(element));
-    m_power_location_types.push_back(HSSI_REFCLK_CLUSTER);
-
-    for (const FTK_DR_HSSI_SEEDED_ELEMENT& seed : s_dr_seeded_elements)
-        m_symbol_table->set_symbol(seed.element, this->*seed.symbol);
-
-    m_pads_by_design_name.clear();
-    for (int j = 0; j < m_pad_info->get_number_of_pads(); ++j) {
-        DEV_PAD* dev_pad = m_pad_info->get_pad(j);
-        FTK_IE_UNLESS(dev_pad != 0);
-        FTK_IE_UNLESS(dev_pad->is_valid_string_enum(DEV_PAD_STRING_IC_DESIGN_NAME));
-        m_pads_by_design_name[dev_pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME)] = dev_pad;
-    }
-
-    m_leaf_elements_computed = false;
-    for (bool& leaf : m_is_leaf_element) leaf = false;
+    look_up_symbols_after_banner();
+    finish_construction(FTK_DR_HSSI_POWER_SUPPLY_SYMBOL, m_power_location_types, s_dr_power_location_elements,
+                        m_pads_by_design_name);
     ftk_msg_debug("%s constructor .. DONE", ftk_dr_hssi_prefix.c_str());
 }
 
@@ -147,12 +65,6 @@ FTK_MODULE_HSSI_DR::~FTK_MODULE_HSSI_DR() {
 const std::string& FTK_MODULE_HSSI_DR::name() const {
     static const std::string s_name("FTK_MODULE_HSSI_DR");
     return s_name;
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI_DR::get_fpp_symbol(const char* symbol_name) const {
-    FTK_IE_UNLESS(symbol_name != NULL);
-    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(symbol_name);
-    return symbol == FPP_NULL ? FPP_SYMBOL::create(symbol_name, 0) : symbol;
 }
 
 const DEV_PAD* FTK_MODULE_HSSI_DR::pad_by_design_name(const std::string& name) const {
@@ -195,6 +107,7 @@ bool FTK_MODULE_HSSI_DR::create_device() {
 bool FTK_MODULE_HSSI_DR::cleanup_device() { return true; }
 
 bool FTK_MODULE_HSSI_DR::create_design() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
     ftk_msg_debug("%s create_design", ftk_dr_hssi_prefix.c_str());
@@ -233,6 +146,7 @@ bool FTK_MODULE_HSSI_DR::cleanup_design() { return true; }
 bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_dr_hssi_prefix.c_str());
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
     // Unclustered cells break every later stage, so the skip setting never covers them.
     bool result = check_for_unclustered_cells();
@@ -252,6 +166,7 @@ bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
 }
 
 bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_fixup_netlist_for_control_plane_bonding =
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");

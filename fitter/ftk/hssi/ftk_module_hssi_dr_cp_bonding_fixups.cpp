@@ -41,50 +41,10 @@ void FTK_MODULE_HSSI_DR::fixup_netlist_for_control_plane_bonding() {
     ftk_msg_debug("%s fixup_netlist_for_control_plane_bonding .. DONE", ftk_dr_hssi_prefix.c_str());
 }
 
-bool FTK_MODULE_HSSI_DR::check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port,
-                                                         unsigned short out_index, unsigned target_gid,
-                                                         DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
-                                                         unsigned short in_index) const {
-    return ftk_hssi_check_if_location_part_of_chain(*this, src_gid, out_port, out_index, target_gid, pcs_type, in_port,
-                                                    in_index);
-}
-
-void FTK_MODULE_HSSI_DR::fixup_atom_parameters_for_control_plane_bonding(
-    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
-    DB_INPUT_PORT_TYPE up_in, const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, down_in, down_out,
-                                                             up_in, param_util);
-}
-
-void FTK_MODULE_HSSI_DR::find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type,
-                                           unsigned gid, DB_OUTPUT_PORT_TYPE out_port,
-                                           DB_INPUT_PORT_TYPE in_port) const {
-    ftk_hssi_find_chained_gids(*this, chained_gid_list, pcs_type, gid, out_port, in_port);
-}
-
-void FTK_MODULE_HSSI_DR::rewire_atom_inputs_for_control_plane_bonding(
-    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, unsigned dn_iport_bundle_size,
-    const DB_INPUT_PORT_TYPE* dn_iport_bundle, DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
-    const DB_INPUT_PORT_TYPE* up_iport_bundle, const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, dn_iport_bundle_size,
-                                                          dn_iport_bundle, down_out, up_iport_bundle_size,
-                                                          up_iport_bundle, param_util);
-}
-
-void FTK_MODULE_HSSI_DR::find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom,
-                                            DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const {
-    ftk_hssi_find_chained_atoms(chained_atom_list, atom, out_port, in_port);
-}
-
 void FTK_MODULE_HSSI_DR::reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list,
                                                         const std::vector<unsigned>& gids,
                                                         const FTK_ATOM_LIST& atoms) const {
     ftk_hssi_reorder_atom_list_by_placement(m_fpp_design, ordered_atom_list, gids, atoms);
-}
-
-void FTK_MODULE_HSSI_DR::rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
-                                                             const DB_INPUT_PORT_TYPE* iport_bundle) {
-    ftk_hssi_rewire_control_plane_bonding_bundle(*this, atoms, iport_bundle_size, iport_bundle);
 }
 
 void FTK_MODULE_HSSI_DR::rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport,

@@ -93,6 +93,7 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
 }
 
 bool FTK_MODULE_HSSI_DR::create_pll_channel_cluster_cells() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_always_reroute_tx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_always_reroute_rx_pld_clk =
@@ -127,11 +128,6 @@ bool FTK_MODULE_HSSI_DR::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL
     ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(*this, pll_channel_cluster_cell, hssi_channel_cluster_cell,
                                                             FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
     return true;
-}
-
-bool FTK_MODULE_HSSI_DR::check_if_channel_cell_is_bonded(
-    FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type, const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    return ftk_hssi_check_if_channel_cell_is_bonded(channel_cell, dev_element_enum_to_symbol(pcs_type), param_util);
 }
 
 bool FTK_MODULE_HSSI_DR::create_links_for_control_plane_bonding() {
@@ -190,10 +186,6 @@ bool FTK_MODULE_HSSI_DR::create_links_for_control_plane_bonding() {
     return true;
 }
 
-bool FTK_MODULE_HSSI_DR::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(*this, groups, aux_copy_context());
-}
-
 bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST**) {
     if (cost != nullptr) *cost += ftk_hssi_aux_copy_placement_cost(m_aux_copy_partners, cell, location);
     return true;
@@ -202,26 +194,6 @@ bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI_DR::aux_copy_context() {
     return ftk_hssi_aux_copy_context(*this, {.lc_plls = false, .unless_exists = true}, m_fpp_design, m_symbol_table,
                                      &m_aux_copy_partners);
-}
-
-void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
-                                             DB_OUTPUT_PORT_TYPE src_port,
-                                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
-                                             bool create_link) {
-    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_type, src_port, dest_ports, create_link);
-}
-
-void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
-                                             std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
-                                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
-                                             bool create_link) {
-    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_ports, dest_ports, create_link,
-                                 ftk_dr_hssi_find_output_rotation_info);
-}
-
-void FTK_MODULE_HSSI_DR::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list,
-                                            FPP_SYMBOL cluster_type) const {
-    ftk_hssi_find_cluster_cells(cluster_cell_list, cell_list, cluster_type);
 }
 
 void FTK_MODULE_HSSI_DR::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
@@ -244,14 +216,6 @@ void FTK_MODULE_HSSI_DR::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_p
                                         FPP_SYMBOL src_port_type, CELLS& src_cells) const {
     for (FPP_CELL* dst_cell : dst_cells)
         ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
-}
-
-FPP_CELL* FTK_MODULE_HSSI_DR::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
-    return ftk_hssi_get_single_descendant_cell(cell, type);
-}
-
-void FTK_MODULE_HSSI_DR::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {
-    ftk_hssi_copy_merging_requirement_from_child(m_fpp_design, HSSI_MERGE_GROUP, parent_type, child_type);
 }
 
 CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
@@ -283,24 +247,6 @@ FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI_DR::pad_context() const {
             JTAG_PAD};
 }
 
-bool FTK_MODULE_HSSI_DR::remove_gpio_requirement_from_hssi_pads() {
-    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
-}
-
-bool FTK_MODULE_HSSI_DR::add_gpio_requirement_to_non_hssi_pads() {
-    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
-}
-
-bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
-
-bool FTK_MODULE_HSSI_DR::check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr) {
-    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
-}
-
-bool FTK_MODULE_HSSI_DR::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const {
-    return ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(oterm);
-}
-
 // No ATT channels here, and only an x8 hard IP holds channels without pads.
 FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI_DR::pad_owners() const {
     return {{HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_REFCLK_CLUSTER},
@@ -311,12 +257,4 @@ FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI_DR::pad_owners() const {
             1,
             "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL",
             IO_PAD};
-}
-
-FPP_CELL* FTK_MODULE_HSSI_DR::get_positive_io_pad_cell(FPP_CELL* channel_cell) const {
-    return ftk_hssi_get_positive_io_pad_cell(pad_owners(), channel_cell);
-}
-
-void FTK_MODULE_HSSI_DR::add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const {
-    ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(pad_owners(), msg, channel_cell);
 }

@@ -57,14 +57,6 @@ bool FTK_MODULE_HSSI_DR::check_block_capacities(FITCC_MSGR& msgr) {
     return result;
 }
 
-bool FTK_MODULE_HSSI_DR::check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element,
-                                                        const DB_INPUT_PORT_TYPE* ports, unsigned num_ports) {
-    return ftk_hssi_check_cdr_lc_pll_pld_clk_input(
-        *this, m_fpp_design, msgr, dev_element_enum_to_symbol(element),
-        dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX),
-        dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL), std::span<const DB_INPUT_PORT_TYPE>(ports, num_ports));
-}
-
 bool FTK_MODULE_HSSI_DR::user_type_description(FPP_SYMBOL type, std::string& text) {
     static const FTK_DR_HSSI_TYPE_TEXT s_dec_type_texts[] = {
         {&FTK_MODULE_HSSI_DR::HSSI_TX_CHANNEL_CLUSTER, "Transmitter channel"},
@@ -150,16 +142,6 @@ FTK_HSSI_ERRORCALL_TABLE FTK_MODULE_HSSI_DR::errorcall_table() const {
         DEV_ELEMENT_HD_BXLPE2_HIP_TOP,
         "cell->type() == m_symbol_table->lookup(DEV_ELEMENT_HD_BXLPE2_HIP_TOP)",
         FTK_DR_HSSI_POWER_SUPPLY_SYMBOL};
-}
-
-MSG_POST* FTK_MODULE_HSSI_DR::user_error_port_signal(FPP_CELL* cell, int code, bool* handled) {
-    (void)code;
-    (void)handled;
-    return ftk_hssi_user_error_port_signal(m_env, cell);
-}
-
-MSG_POST* FTK_MODULE_HSSI_DR::user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) {
-    return ftk_hssi_user_error_link(*this, errorcall_table(), cell, link, code, handled);
 }
 
 MSG_POST* FTK_MODULE_HSSI_DR::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,

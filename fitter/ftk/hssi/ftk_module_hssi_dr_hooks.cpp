@@ -130,59 +130,25 @@ bool FTK_DR_HSSI_UTIL_TK::has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* ote
     return ftk_hssi_is_clkbuf_source(oterm, FTK_DR_HSSI_TO_CLKBUF_SOURCE_ARRAY, ftk_dr_hssi_find_output_rotation_info);
 }
 
-bool FTK_MODULE_HSSI_DR::is_required() {
-    static const bool s_autodisable = cfg_is_on("ftk_module_hssi_experimental_autodisable", false);
-    if (!s_autodisable) return true;
-    collect_hssi_atoms();
-    return !m_hssi_atoms.empty();
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI_DR::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {
-    return m_symbol_table->lookup(element);
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI_DR::get_atom_symbol(CDB_ATOM_NODE* atom) const {
-    FTK_IE_UNLESS(atom != NULL);
-    return dev_element_enum_to_symbol(atom->get_dev_element_enum());
-}
-
-void FTK_MODULE_HSSI_DR::collect_hssi_atoms() {
-    HSSI_ATOM_VECTOR().swap(m_hssi_atoms);
-    const int max_atom_id = m_fitcc_design->get_max_atom_id();
-    if (max_atom_id < 0) return;
-    for (int id = 0; id <= max_atom_id; ++id) {
-        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(id);
-        if (atom == nullptr) continue;
-        const FPP_SYMBOL type = get_atom_symbol(atom);
-        if (is_hssi_type(type)) m_hssi_atoms.emplace_back(atom, type);
-    }
-}
-
 bool FTK_MODULE_HSSI_DR::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_dr_hardcoded_hssi_types, element);
 }
 
-bool FTK_MODULE_HSSI_DR::is_hssi_type(DEV_ELEMENT_ENUM element) {
-    compute_leaf_elements();
-    return static_cast<unsigned>(element) < DEV_ELEMENT_MAX && m_is_leaf_element[element];
+const FTK_HSSI_MODULE_FAMILY& FTK_MODULE_HSSI_DR::family() {
+    static const FTK_HSSI_MODULE_FAMILY s_family = {
+        FTK_HSSI_SYMBOLS_DR,
+        &ftk_dr_hssi_prefix,
+        &ftk_dr_hssi_prefix_tab_only,
+        ftk_dr_hssi_indent_up,
+        ftk_dr_hssi_indent_dn,
+        ftk_dr_hssi_find_output_rotation_info,
+        FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY,
+        &FTK_DR_HSSI_LOCATION_TABLE,
+        ftk_dr_hssi_tx_pll_split_table,
+        {s_dr_forced_leaf_flags, s_dr_hardcoded_hssi_types, s_dr_leaf_separator},
+    };
+    return s_family;
 }
-
-bool FTK_MODULE_HSSI_DR::is_hssi_type(const FPP_SYMBOL& symbol) {
-    return is_hssi_type(m_symbol_table->convert_to_element(symbol));
-}
-
-void FTK_MODULE_HSSI_DR::compute_leaf_elements() {
-    if (m_leaf_elements_computed) return;
-    const FTK_HSSI_LEAF_RULES rules = {s_dr_forced_leaf_flags, s_dr_hardcoded_hssi_types, s_dr_leaf_separator};
-    ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, rules, m_is_leaf_element);
-    m_leaf_elements_computed = true;
-}
-
-void FTK_MODULE_HSSI_DR::compute_leaf_elements_recursive(unsigned int gid) {
-    ftk_hssi_scan_leaf_elements(m_dev_die_info, m_block_hierarchy_info, gid, m_is_leaf_element);
-}
-
-FTK_MODULE_YIC* FTK_MODULE_HSSI_DR::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI_DR::iport_enum_to_symbol_for_ffpll(FPP_SYMBOL atom_type,
                                                                                      FPP_SYMBOL cell_type,

@@ -10,6 +10,7 @@
 #include "host/cut/cut_dralen_hssi_merge_legality.h"
 
 void FTK_MODULE_HSSI_DR::merge_atoms_after_placement(bool* reconfig_merged) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_merge_dump_netlist", false);
     static int s_number_of_dumps = 0;
     CUT_DRALEN_HSSI_MERGE_LEGALITY merge_legality;
@@ -21,27 +22,12 @@ void FTK_MODULE_HSSI_DR::merge_atoms_after_placement(bool* reconfig_merged) {
     if (s_dump_netlist) dump_netlist("hssi_before_merge_atoms", ++s_number_of_dumps);
 
     fixup_tx_cgb_before_merging();
-    for (DEV_ELEMENT_ENUM kind : FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES) {
-        // Serializers sharing a location stay apart.
-        if (kind == DEV_ELEMENT_HSSI_PMA_TX_SER) continue;
-        const FPP_SYMBOL location_symbol = dev_element_enum_to_symbol(kind);
-        FTK_IE_UNLESS(location_symbol != FPP_NULL);
-        // Only for the SNMM interface does the comparer's preferred cell keep its atom.
-        merge_atoms_with_custom_checker(location_symbol, &merge_legality, &merge_log_group, nullptr,
-                                        kind == DEV_ELEMENT_HSSI_SNMM_INTERFACE);
-    }
+    ftk_hssi_merge_mergeable_kinds(*this, FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES, &merge_legality, &merge_log_group);
     if (reconfig_merged != nullptr) *reconfig_merged = reconfig_merge_log.has_merged();
     if (s_dump_netlist) dump_netlist("hssi_after_merge_atoms", ++s_number_of_dumps);
 }
 
 void FTK_MODULE_HSSI_DR::fixup_tx_cgb_before_merging() {
-    // The CGB's x1 clock mapping, in the order it is copied.
-    static const CGA_ENUM_DATA_ENUM s_x1_clock_mapping_enums[] = {
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_0, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_1,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_2, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_3,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_4, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_5,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_6, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_7,
-    };
     const FPP_SYMBOL pll_channel_types[] = {CDR_PLL_CHANNEL_CLUSTER};
     const FTK_HSSI_CGB_MERGE_CONTEXT context{m_fpp_device,
                                              ftk_dr_hssi_get_atom_mod_util(),
@@ -50,5 +36,5 @@ void FTK_MODULE_HSSI_DR::fixup_tx_cgb_before_merging() {
                                              pll_channel_types,
                                              FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY,
                                              false};
-    ftk_hssi_fixup_tx_cgb_before_merging(context, s_x1_clock_mapping_enums);
+    ftk_hssi_fixup_tx_cgb_before_merging(context, FTK_HSSI_TX_CGB_X1_CLOCK_MAPPING_ENUMS);
 }

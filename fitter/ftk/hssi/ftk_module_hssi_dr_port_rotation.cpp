@@ -126,37 +126,6 @@ void FTK_MODULE_HSSI_DR::fixup_netlist_for_output_port_rotation() {
                                                                 FTK_DR_HSSI_TO_CLKBUF_DESTINATION_ARRAY);
 }
 
-void FTK_MODULE_HSSI_DR::fixup_netlist_based_on_routing_for_output_port_rotation(
-    std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs, std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts) {
-    ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(*this, rotation_context(), srcs, dsts);
-}
-
-void FTK_MODULE_HSSI_DR::fixup_netlist_based_on_routing_for_output_port_rotation(
-    DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index) {
-    ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(*this, rotation_context(), src_dev_type,
-                                                                     src_port_type, src_port_index, dst_dev_type,
-                                                                     dst_port_type, dst_port_index);
-}
-
-void FTK_MODULE_HSSI_DR::fixup_netlist_for_link_routing_in_output_port_rotation(
-    const std::vector<FPP_LINK>& links, CDB_ATOM_NODE* src_atom, FPP_CELL* src_parent_cell,
-    const FPP_SYMBOL& src_port_symbol, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    FPP_CELL* dst_parent_cell, CDB_ATOM_ITERM* dst_iterm) {
-    ftk_hssi_fixup_netlist_for_link_routing_in_output_port_rotation(*this, rotation_context(), links, src_atom,
-                                                                    src_parent_cell, src_port_symbol, src_port_type,
-                                                                    src_port_index, dst_parent_cell, dst_iterm);
-}
-
-void FTK_MODULE_HSSI_DR::fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type,
-                                                        DB_OUTPUT_PORT_TYPE src_port_type,
-                                                        unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
-                                                        DB_INPUT_PORT_TYPE dst_port_type,
-                                                        unsigned short dst_port_index) {
-    ftk_hssi_fixup_netlist_based_on_routing(*this, rotation_context(), src_dev_type, src_port_type, src_port_index,
-                                            dst_dev_type, dst_port_type, dst_port_index);
-}
-
 void FTK_MODULE_HSSI_DR::keep_routed_iport(CDB_ATOM_NODE*, DB_INPUT_PORT_TYPE dst_port_type) {
     ftk_msg_debug("dst_port type %d", static_cast<int>(dst_port_type));
 }
@@ -170,22 +139,6 @@ void FTK_MODULE_HSSI_DR::rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, D
     m_fitcc_design->get_env()->indicate_that_atom_netlist_is_modified(dst_atom->get_id());
 }
 
-void FTK_MODULE_HSSI_DR::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
-                                        DB_OUTPUT_PORT_TYPE port, unsigned short index) {
-    ftk_hssi_move_fanout_to(rotation_context(), fanout_iterm, new_src_atom, port, index);
-}
-
-CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::find_any_atom_placed_in_location(FPP_LOCATION* location) const {
-    return ftk_hssi_find_any_atom_placed_in_location(location);
-}
-
-FPP_LOCATION* FTK_MODULE_HSSI_DR::find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
-                                                                           DYGR_BLK_PORT_INFO::TYPE direction,
-                                                                           DEV_GLOBAL_ID re_gid) const {
-    return ftk_hssi_find_descendant_location_with_re_as_port(*this, rotation_context(), top_level_location, direction,
-                                                             re_gid);
-}
-
 void FTK_MODULE_HSSI_DR::move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
                                            unsigned short old_iport_index, DB_INPUT_PORT_TYPE new_iport_type,
                                            unsigned short new_iport_index) {
@@ -196,11 +149,6 @@ void FTK_MODULE_HSSI_DR::move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TY
 bool FTK_MODULE_HSSI_DR::port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type) {
     return drpr_in_range(iport_type, DRPR_FIRST_CDR_REFCLK_IPORT, DRPR_LAST_CDR_REFCLK_IPORT) ||
            drpr_in_range(iport_type, DRPR_FIRST_CLKCDR_IPORT, DRPR_LAST_CLKCDR_IPORT);
-}
-
-void FTK_MODULE_HSSI_DR::move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
-                                           DB_INPUT_PORT_TYPE new_iport_type) {
-    ftk_hssi_move_bundle_iterm(atom, old_iport_type, new_iport_type);
 }
 
 void FTK_MODULE_HSSI_DR::fixup_atom_parameters_for_iterm_rotation(CDB_ATOM_NODE* atom,
@@ -290,11 +238,6 @@ void FTK_MODULE_HSSI_DR::mark_tx_cgb_atom_as_touched(CDB_ATOM_NODE* atom) {
     m_touched_tx_cgb_atoms.push_back(static_cast<int>(atom->get_id()));
 }
 
-void FTK_MODULE_HSSI_DR::create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b,
-                                           const ITERM_SWAP_VECTOR& swaps, FTK_DR_HSSI_ITERM_SWAP& swap) {
-    ftk_hssi_create_iterm_swap(port_a, port_b, swaps, swap);
-}
-
 void FTK_MODULE_HSSI_DR::create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps,
                                              ITERM_SWAP_VECTOR& completed_swaps) const {
     FTK_HSSI_SWAP_PORT_SET all_ports;
@@ -304,14 +247,6 @@ void FTK_MODULE_HSSI_DR::create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_s
     add_new_swaps(recorded_swaps, all_ports, old_ports, new_ports, completed_swaps);
 }
 
-void FTK_MODULE_HSSI_DR::commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom) {
-    ftk_hssi_commit_sorted_swaps(swaps, atom);
-}
-
 void FTK_MODULE_HSSI_DR::fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps) {
     ftk_hssi_fixup_parameters_for_deferred_cdr_refclk_mux_atom(atom, swaps, "The Original Enum Value = %d");
-}
-
-DB_INPUT_PORT_TYPE FTK_MODULE_HSSI_DR::get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select) {
-    return ftk_hssi_original_cdr_ref_clk_iport_from_enum(cdr_refclk_select);
 }

@@ -32,24 +32,3 @@ FTK_HSSI_POWER_CONTEXT FTK_MODULE_HSSI_DR::power_context() const {
                                   s_dpw_buffers,
                                   false};
 }
-
-bool FTK_MODULE_HSSI_DR::is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply,
-                                                            FPP_SYMBOL location_type) const {
-    return ftk_hssi_is_power_relevant_to_location_type(power_context(), power_supply, location_type);
-}
-
-DEV_GLOBAL_ID FTK_MODULE_HSSI_DR::get_power_strip_gid(FPP_LOCATION* loc) const {
-    return ftk_hssi_get_power_strip_gid(power_context(), loc);
-}
-
-void FTK_MODULE_HSSI_DR::create_special_locations_for_power_restrictions() {
-    ftk_hssi_create_special_locations_for_power_restrictions(power_context());
-}
-
-bool FTK_MODULE_HSSI_DR::create_special_cells_for_power_restrictions() {
-    return ftk_hssi_create_special_cells_for_power_restrictions(power_context());
-}
-
-void FTK_MODULE_HSSI_DR::set_voltage_database_entries() {
-    ftk_hssi_set_voltage_database_entries(power_context(), m_fitcc_design->get_env()->get_chip_db_entry());
-}

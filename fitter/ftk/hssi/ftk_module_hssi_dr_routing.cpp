@@ -176,32 +176,6 @@ void FTK_MODULE_HSSI_DR::create_routing_networks() {
     if (m_debug) ftk_msg_debug("%s create_routing_networks .. DONE", ftk_dr_hssi_prefix.c_str());
 }
 
-void FTK_MODULE_HSSI_DR::create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type) {
-    ftk_hssi_create_routing_for_pll_channel_cluster_locations(*this, device_context(), cluster_type,
-                                                              FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
-
-void FTK_MODULE_HSSI_DR::copy_pld_clk_routing_to_pll_channel_cluster_location(
-    FPP_LOCATION* pll_channel_cluster_location, FPP_LOCATION* hssi_channel_cluster_location) {
-    ftk_hssi_copy_pld_clk_routing(*this, pll_channel_cluster_location, hssi_channel_cluster_location,
-                                  FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
-
-void FTK_MODULE_HSSI_DR::create_routing_for_duplex_channels() {
-    ftk_hssi_create_routing_for_duplex_channels(*this, device_context());
-}
-
-void FTK_MODULE_HSSI_DR::create_routing_for_control_plane_bonding() {
-    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding", ftk_dr_hssi_prefix.c_str());
-    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_TX_PCS);
-    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_RX_PCS);
-    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding .. DONE", ftk_dr_hssi_prefix.c_str());
-}
-
-void FTK_MODULE_HSSI_DR::create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type) {
-    ftk_hssi_create_control_plane_bonding_routing_for_pcs_blk_type(*this, device_context(), pcs_blk_type);
-}
-
 void FTK_MODULE_HSSI_DR::create_control_plane_bonding_rr_node_for_pcs_blk(unsigned int hssi_8g_pcs_blk_gid) {
     ftk_hssi_create_control_plane_bonding_rr_node_for_pcs_blk(*this, device_context(), hssi_8g_pcs_blk_gid);
 }
@@ -223,36 +197,6 @@ void FTK_MODULE_HSSI_DR::remove_direct_connection_from_re_to_block_iport(DEV_ELE
                                                                          DEV_ELEMENT_ENUM blk_type,
                                                                          DB_INPUT_PORT_TYPE iport) {
     ftk_hssi_remove_direct_connection_from_re_to_block_iport(*this, device_context(), re_type, blk_type, iport);
-}
-
-void FTK_MODULE_HSSI_DR::find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type,
-                                       unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
-                                       DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
-                                       int max_rr_depth, std::vector<unsigned int>& dst_blk_gids) const {
-    ftk_hssi_find_dst_blks(*this, device_context(), src_blk_gid, src_port_type, src_port_index, dst_dev_type,
-                           dst_port_type, dst_port_index, max_rr_depth, dst_blk_gids);
-}
-
-void FTK_MODULE_HSSI_DR::find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type,
-                                                 DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
-                                                 int max_rr_depth, std::vector<unsigned int>& path_re_gids,
-                                                 std::vector<unsigned int>& dst_blk_gids, bool is_source) const {
-    ftk_hssi_find_dst_blks_recursive(*this, device_context(), re_gid, dst_dev_type, dst_port_type, dst_port_index,
-                                     max_rr_depth, path_re_gids, dst_blk_gids, is_source);
-}
-
-void FTK_MODULE_HSSI_DR::create_blk_to_blk_routing_from_mcf_for_output_port_rotation(
-    DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    const std::vector<MCF_DESTINATION_PORT>& dsts, int max_rr_depth, bool stop_at_boundary_types,
-    bool link_to_existing_re_nodes) {
-    ftk_hssi_create_blk_to_blk_routing_for_output_port_rotation(
-        *this, device_context(),
-        [this](DEV_GLOBAL_ID re_gid, const std::vector<MCF_DESTINATION_PORT>& d, int depth,
-               YTL_HASH_SET_LITE<unsigned int>* path, bool stop, bool link) {
-            return create_re_to_blk_routing_from_mcf_recursive(re_gid, d, depth, path, true, stop, link);
-        },
-        src_dev_type, src_port_type, src_port_index, dsts, max_rr_depth, stop_at_boundary_types,
-        link_to_existing_re_nodes);
 }
 
 void FTK_MODULE_HSSI_DR::create_pll_output_counter_to_blk_routing_from_mcf(

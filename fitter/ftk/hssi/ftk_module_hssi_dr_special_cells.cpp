@@ -74,13 +74,6 @@ bool FTK_MODULE_HSSI_DR::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index)
     return ftk_hssi_create_pcie_hip_cluster_cell(*this, cell, index, s_family, find_master, find_tx_plls);
 }
 
-bool FTK_MODULE_HSSI_DR::create_special_cells_for_xn_restrictions() {
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions", ftk_dr_hssi_prefix.c_str());
-    ftk_hssi_create_special_cells_for_xn_restrictions(*this, m_fpp_design, ftk_dr_hssi_prefix);
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions .. DONE", ftk_dr_hssi_prefix.c_str());
-    return true;
-}
-
 bool FTK_MODULE_HSSI_DR::create_special_cells_for_cpri() {
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_cpri", ftk_dr_hssi_prefix.c_str());
     const std::vector<FPP_CELL*> cells = m_fpp_design->get_cells(FPP_NULL);

@@ -27,7 +27,9 @@ constexpr FTK_HSSI_PLL_LOCK_PORT s_drs_lock_ports[] = {
     {DEV_ELEMENT_CDR_PLL, DB_OPORT_CDR_PLL_LOCKED},
 };
 
-const FTK_HSSI_TX_PLL_SPLIT_TABLE& drs_table() {
+}  // namespace
+
+const FTK_HSSI_TX_PLL_SPLIT_TABLE& ftk_dr_hssi_tx_pll_split_table() {
     static const std::array<DB_INPUT_PORT_TYPE, 4 * FTK_DR_HSSI_BONDED_CLK_COLUMNS> s_bonded_clk_iports = [] {
         std::array<DB_INPUT_PORT_TYPE, 4 * FTK_DR_HSSI_BONDED_CLK_COLUMNS> ports{};
         size_t k = 0;
@@ -46,62 +48,16 @@ const FTK_HSSI_TX_PLL_SPLIT_TABLE& drs_table() {
     return s_table;
 }
 
-}  // namespace
-
 CDB_ATOM_ITERM* ftk_dr_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_DR_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk) {
     return ftk_hssi_traverse_netlist(atom, walk);
 }
 
 void ftk_dr_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_find_bonded_tx_cgbs(drs_table(), bonded_atom_list, master_atom);
-}
-
-bool FTK_MODULE_HSSI_DR::can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const {
-    return ftk_hssi_split_can_split_group(drs_table(), master_atom);
-}
-
-CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const {
-    return ftk_hssi_split_find_pll(drs_table(), atom);
-}
-
-void FTK_MODULE_HSSI_DR::find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const {
-    ftk_hssi_split_find_plls(drs_table(), pll_atom_list, atoms);
-}
-
-void FTK_MODULE_HSSI_DR::rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_bonded_tx_cgbs(drs_table(), cgbs, master_atom);
-}
-
-void FTK_MODULE_HSSI_DR::rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_pll_to_masters(drs_table(), masters, master_atom);
-}
-
-void FTK_MODULE_HSSI_DR::duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) {
-    ftk_hssi_split_duplicate_pll(drs_table(), *this, atom);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI_DR::find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create) {
-    return ftk_hssi_split_find_lock(drs_table(), atom, create);
-}
-
-void FTK_MODULE_HSSI_DR::find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create) {
-    ftk_hssi_split_find_locks(drs_table(), oterm_list, atoms, create);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI_DR::build_and_logic_tree(const OTERM_VECTOR& oterm_list,
-                                                         CDB_ATOM_OTERM* original_oterm) {
-    return ftk_hssi_split_build_and_tree(drs_table(), oterm_list, original_oterm);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI_DR::create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm) {
-    return ftk_hssi_split_create_and_lcell(drs_table(), oterm_list, original_oterm);
-}
-
-void FTK_MODULE_HSSI_DR::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
-    ftk_hssi_split_transfer_connections(iterms, new_oterm);
+    ftk_hssi_split_find_bonded_tx_cgbs(ftk_dr_hssi_tx_pll_split_table(), bonded_atom_list, master_atom);
 }
 
 void FTK_MODULE_HSSI_DR::duplicate_bonded_tx_plls() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_dump_netlist", false);
     static const int s_bonding_max_channels_for_cdr_pll =
         ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);
@@ -117,10 +73,7 @@ void FTK_MODULE_HSSI_DR::duplicate_bonded_tx_plls() {
     // Atoms the split creates are not masters of their own.
     FTK_ATOM_VECTOR candidates;
     for (const HSSI_ATOM& candidate : m_hssi_atoms) candidates.push_back(candidate.first);
-    ftk_hssi_split_bonded_groups(drs_table(), *this, candidates, limits, s_bonding_master_channel_offset);
+    ftk_hssi_split_bonded_groups(ftk_dr_hssi_tx_pll_split_table(), *this, candidates, limits,
+                                 s_bonding_master_channel_offset);
     if (s_dump_netlist) dump_netlist("hssi_after_duplicate_bonded_tx_plls", ++s_number_of_dumps);
-}
-
-void FTK_MODULE_HSSI_DR::dump_netlist(const char* label, int number) const {
-    ftk_hssi_dump_netlist(m_env, label, number);
 }

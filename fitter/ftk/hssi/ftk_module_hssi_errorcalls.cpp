@@ -112,16 +112,6 @@ FTK_HSSI_ERRORCALL_TABLE FTK_MODULE_HSSI::errorcall_table() const {
 
 bool FTK_MODULE_HSSI::atoms_span_partitions() const { return ftk_hssi_atoms_span_partitions(m_env); }
 
-MSG_POST* FTK_MODULE_HSSI::user_error_port_signal(FPP_CELL* cell, int code, bool* handled) {
-    (void)code;
-    (void)handled;
-    return ftk_hssi_user_error_port_signal(m_env, cell);
-}
-
-MSG_POST* FTK_MODULE_HSSI::user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) {
-    return ftk_hssi_user_error_link(*this, errorcall_table(), cell, link, code, handled);
-}
-
 const FPP_LINK* FTK_MODULE_HSSI::refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const {
     if (cell == nullptr || cell->type() != HSSI_REFCLK_CLUSTER || !is_g3es_2208c_device()) return nullptr;
     // Where the cell's own placement or its pins' location assignments hold it.

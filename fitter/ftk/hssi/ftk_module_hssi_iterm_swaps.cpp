@@ -66,18 +66,9 @@ bool FTK_MODULE_HSSI::port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type) 
            swap_port_in(FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY, iport_type);
 }
 
-void FTK_MODULE_HSSI::create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b,
-                                        const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_ITERM_SWAP& swap) {
-    ftk_hssi_create_iterm_swap(port_a, port_b, swaps, swap);
-}
-
 void FTK_MODULE_HSSI::create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps,
                                           ITERM_SWAP_VECTOR& completed_swaps) const {
     ftk_hssi_create_sorted_swaps(recorded_swaps, completed_swaps);
-}
-
-void FTK_MODULE_HSSI::commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom) {
-    ftk_hssi_commit_sorted_swaps(swaps, atom);
 }
 
 void FTK_MODULE_HSSI::fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps) {
@@ -313,10 +304,6 @@ void FTK_MODULE_HSSI::set_logical_to_physical_mapping_for_tx_cgb(CDB_ATOM_NODE* 
                   static_cast<int>(new_enum_value));
     swap_write_enum(atom, static_cast<CGA_ENUM_DATA_ENUM>(parameter), new_enum_value,
                     "Failed setting CGA enum data for CGB atom");
-}
-
-DB_INPUT_PORT_TYPE FTK_MODULE_HSSI::get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select) {
-    return ftk_hssi_original_cdr_ref_clk_iport_from_enum(cdr_refclk_select);
 }
 
 int FTK_MODULE_HSSI::get_enum_to_change_from_iport(DB_INPUT_PORT_TYPE iport_type) {

@@ -37,7 +37,9 @@ const FTK_HSSI_SIBLING_LIST s_hssi_sibling_lists[] = {
     {6, DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, "HSSI_RX_CHANNEL_CLUSTER", s_hssi_rx_channel_siblings},
     {12, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, "HSSI_TX_CHANNEL_CLUSTER", s_hssi_tx_channel_siblings},
 };
-const FTK_HSSI_LOCATION_FAMILY s_hssi_location_family = {
+}  // namespace
+
+const FTK_HSSI_LOCATION_FAMILY FTK_HSSI_LOCATION_TABLE = {
     "ftk_hssi_locations.txt",
     std::span<const DEV_ELEMENT_ENUM>(FTK_HSSI_MERGEABLE_ELEMENT_TYPES, FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT),
     true,
@@ -45,29 +47,6 @@ const FTK_HSSI_LOCATION_FAMILY s_hssi_location_family = {
     true,
     s_hssi_sibling_lists,
 };
-
-}  // namespace
-
-FTK_HSSI_DEVICE_CONTEXT FTK_MODULE_HSSI::device_context() const {
-    return FTK_HSSI_DEVICE_CONTEXT{m_dev_die_info, m_die_info, m_route_info,   m_place_info,         m_block_hierarchy_info,
-                                   m_fpp_device,     m_debug,              m_enable_merging,
-                                   &ftk_hssi_prefix, &ftk_hssi_prefix_tab_only, ftk_hssi_indent_up,
-                                   ftk_hssi_indent_dn};
-}
-
-void FTK_MODULE_HSSI::create_clustered_locations() {
-    ftk_hssi_create_clustered_locations(*this, device_context(), s_hssi_location_family);
-}
-
-void FTK_MODULE_HSSI::create_leaf_locations() {
-    ftk_hssi_create_leaf_locations(*this, device_context(), s_hssi_location_family);
-}
-
-void FTK_MODULE_HSSI::create_leaf_locations_recursive(unsigned int gid, FILE* out) {
-    ftk_hssi_create_leaf_locations_recursive(*this, device_context(), s_hssi_location_family, gid, out);
-}
-
-void FTK_MODULE_HSSI::add_gpio_resource_to_non_hssi_pads() { ftk_hssi_add_gpio_resource_to_non_hssi_pads(device_context()); }
 
 void FTK_MODULE_HSSI::create_lc_pll_channel_cluster_locations() {
     const FPP_SYMBOL lc_pll_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);

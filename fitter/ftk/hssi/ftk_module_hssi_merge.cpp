@@ -36,6 +36,7 @@ constexpr DB_INPUT_PORT_TYPE s_mrg_lc_pll_feedback_in = static_cast<DB_INPUT_POR
 }  // namespace
 
 void FTK_MODULE_HSSI::merge_atoms_after_placement(bool* reconfig_merged) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_merge_dump_netlist", false);
     static int s_number_of_dumps = 0;
     ftk_msg_debug("%s merge_atoms_after_placement", ftk_hssi_prefix.c_str());
@@ -51,29 +52,15 @@ void FTK_MODULE_HSSI::merge_atoms_after_placement(bool* reconfig_merged) {
     fixup_pll_feedback_before_merging(CDR_PLL_CHANNEL_CLUSTER, DEV_ELEMENT_CDR_PLL, s_mrg_cdr_pll_feedback_in);
     fixup_pll_feedback_before_merging(LC_PLL_CHANNEL_CLUSTER, DEV_ELEMENT_LC_PLL, s_mrg_lc_pll_feedback_in);
 
-    for (unsigned k = 0; k < FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT; ++k) {
-        const DEV_ELEMENT_ENUM kind = FTK_HSSI_MERGEABLE_ELEMENT_TYPES[k];
-        // Serializers sharing a location stay apart.
-        if (kind == DEV_ELEMENT_HSSI_PMA_TX_SER) continue;
-        const FPP_SYMBOL location_symbol = dev_element_enum_to_symbol(kind);
-        FTK_IE_UNLESS(location_symbol != FPP_NULL);
-        // Only for the SNMM interface does the comparer's preferred cell keep its atom.
-        merge_atoms_with_custom_checker(location_symbol, &merge_legality, &merge_log_group, nullptr,
-                                        kind == DEV_ELEMENT_HSSI_SNMM_INTERFACE);
-    }
+    ftk_hssi_merge_mergeable_kinds(*this, std::span<const DEV_ELEMENT_ENUM>(FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
+                                                                           FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT),
+                                   &merge_legality, &merge_log_group);
     if (reconfig_merged != nullptr) *reconfig_merged = reconfig_merge_log.has_merged();
     if (s_dump_netlist) dump_netlist("hssi_after_merge_atoms", ++s_number_of_dumps);
     ftk_msg_debug("%s merge_atoms_after_placement .. DONE", ftk_hssi_prefix.c_str());
 }
 
 void FTK_MODULE_HSSI::fixup_tx_cgb_before_merging() {
-    // The CGB's x1 clock mapping, in the order it is copied.
-    static const CGA_ENUM_DATA_ENUM s_x1_clock_mapping_enums[] = {
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_0, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_1,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_2, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_3,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_4, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_5,
-        CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_6, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_7,
-    };
     const FPP_SYMBOL pll_channel_types[] = {CDR_PLL_CHANNEL_CLUSTER, LC_PLL_CHANNEL_CLUSTER};
     const FTK_HSSI_CGB_MERGE_CONTEXT context{m_fpp_device,
                                              ftk_hssi_get_atom_mod_util(),
@@ -82,7 +69,7 @@ void FTK_MODULE_HSSI::fixup_tx_cgb_before_merging() {
                                              pll_channel_types,
                                              FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY,
                                              true};
-    ftk_hssi_fixup_tx_cgb_before_merging(context, s_x1_clock_mapping_enums);
+    ftk_hssi_fixup_tx_cgb_before_merging(context, FTK_HSSI_TX_CGB_X1_CLOCK_MAPPING_ENUMS);
 }
 
 void FTK_MODULE_HSSI::fixup_pll_feedback_before_merging(const FPP_SYMBOL& pll_channel_cluster_type,

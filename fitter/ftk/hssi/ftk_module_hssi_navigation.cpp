@@ -59,23 +59,6 @@ FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
     return partners.front();
 }
 
-void FTK_MODULE_HSSI::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list,
-                                         FPP_SYMBOL cluster_type) const {
-    ftk_hssi_find_cluster_cells(cluster_cell_list, cell_list, cluster_type);
-}
-
-void FTK_MODULE_HSSI::convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const {
-    ftk_hssi_convert_to_cluster_cells(cell_list, cluster_type);
-}
-
-void FTK_MODULE_HSSI::add_children_to_cluster(FPP_CELL* cluster_cell, const CELLS& cells) const {
-    ftk_hssi_add_children_to_cluster(cluster_cell, cells);
-}
-
-FPP_CELL* FTK_MODULE_HSSI::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
-    return ftk_hssi_get_single_descendant_cell(cell, type);
-}
-
 bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) const {
     return channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != nullptr ||
            channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) != nullptr;
@@ -98,14 +81,6 @@ FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI::pad_owners() const {
             IO_PAD};
 }
 
-FPP_CELL* FTK_MODULE_HSSI::get_positive_io_pad_cell(FPP_CELL* channel_cell) const {
-    return ftk_hssi_get_positive_io_pad_cell(pad_owners(), channel_cell);
-}
-
-void FTK_MODULE_HSSI::add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const {
-    ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(pad_owners(), msg, channel_cell);
-}
-
 void FTK_MODULE_HSSI::get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_node, std::string& names) const {
     const FPP_LOCATION* location = rr_node->location();
     if (location == nullptr) return;
@@ -125,10 +100,6 @@ void FTK_MODULE_HSSI::get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_n
         if (!names.empty()) names += ", ";
         names += atom->get_string_hpath();
     }
-}
-
-CDB_ATOM_NODE* FTK_MODULE_HSSI::find_any_atom_placed_in_location(const FPP_LOCATION* location) const {
-    return ftk_hssi_find_any_atom_placed_in_location(location);
 }
 
 bool FTK_MODULE_HSSI::all_hssi_cells_placed() {
@@ -197,12 +168,6 @@ bool FTK_MODULE_HSSI::on_any_atom(const CDB_ATOM_OTERM* oterm, const std::vector
         if (atom == oterm->get_my_node()) return true;
     return false;
 }
-
-bool FTK_MODULE_HSSI::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) {
-    return ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(oterm);
-}
-
-FTK_MODULE_YIC* FTK_MODULE_HSSI::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::iport_enum_to_symbol_for_ffpll(FPP_SYMBOL cell_type,
                                                                                   FPP_SYMBOL group,

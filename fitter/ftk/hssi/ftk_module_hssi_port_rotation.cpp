@@ -94,14 +94,6 @@ DB_INPUT_PORT_TYPE FTK_MODULE_HSSI::bonded_clk_bundle_port(DB_INPUT_PORT_TYPE le
     return bundle != nullptr ? bundle[column] : DB_MAX_INPUT_PORT_TYPE;
 }
 
-void FTK_MODULE_HSSI::fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type,
-                                                     unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
-                                                     DB_INPUT_PORT_TYPE dst_port_type,
-                                                     unsigned short dst_port_index) {
-    ftk_hssi_fixup_netlist_based_on_routing(*this, rotation_context(), src_dev_type, src_port_type, src_port_index,
-                                            dst_dev_type, dst_port_type, dst_port_index);
-}
-
 void FTK_MODULE_HSSI::keep_routed_iport(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type) {
     set_logical_to_physical_mapping(dst_atom, dst_port_type, dst_port_type);
 }
@@ -138,26 +130,4 @@ void FTK_MODULE_HSSI::fixup_netlist_for_output_port_rotation() {
     if (m_enable_hssi_to_clkbuf)
         fixup_netlist_based_on_routing_for_output_port_rotation(FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY,
                                                                 FTK_HSSI_TO_CLKBUF_DESTINATION_ARRAY);
-}
-
-void FTK_MODULE_HSSI::fixup_netlist_based_on_routing_for_output_port_rotation(
-    std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs, std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts) {
-    ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(*this, rotation_context(), srcs, dsts);
-}
-
-void FTK_MODULE_HSSI::fixup_netlist_based_on_routing_for_output_port_rotation(
-    DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index) {
-    ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(*this, rotation_context(), src_dev_type,
-                                                                     src_port_type, src_port_index, dst_dev_type,
-                                                                     dst_port_type, dst_port_index);
-}
-
-void FTK_MODULE_HSSI::fixup_netlist_for_link_routing_in_output_port_rotation(
-    const std::vector<FPP_LINK>& links, CDB_ATOM_NODE* src_atom, FPP_CELL* src_parent_cell,
-    const FPP_SYMBOL& src_port_symbol, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    FPP_CELL* dst_parent_cell, CDB_ATOM_ITERM* dst_iterm) {
-    ftk_hssi_fixup_netlist_for_link_routing_in_output_port_rotation(*this, rotation_context(), links, src_atom,
-                                                                    src_parent_cell, src_port_symbol, src_port_type,
-                                                                    src_port_index, dst_parent_cell, dst_iterm);
 }

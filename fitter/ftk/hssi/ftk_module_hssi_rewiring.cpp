@@ -50,20 +50,6 @@ void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ipor
     ftk_hssi_create_iterm(atom, iport, literal_index)->set_logical_vcc();
 }
 
-void FTK_MODULE_HSSI::move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
-                                        DB_INPUT_PORT_TYPE new_iport_type) {
-    ftk_hssi_move_bundle_iterm(atom, old_iport_type, new_iport_type);
-}
-
-void FTK_MODULE_HSSI::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
-                                     DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index) {
-    ftk_hssi_move_fanout_to(rotation_context(), fanout_iterm, new_src_atom, new_src_port_type, new_src_port_index);
-}
-
-void FTK_MODULE_HSSI::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
-    ftk_hssi_split_transfer_connections(iterms, new_oterm);
-}
-
 void FTK_MODULE_HSSI::disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned num_ports, const DB_INPUT_PORT_TYPE* iports,
                                               AMM_ATOM_MOD_UTILITY* atom_mod_util) {
     for (unsigned p = 0; p < num_ports; ++p) {
@@ -85,11 +71,6 @@ void FTK_MODULE_HSSI::connect_iport_bundle(CDB_ATOM_NODE* src_atom, CDB_ATOM_NOD
     }
 }
 
-void FTK_MODULE_HSSI::find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom,
-                                         DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport) const {
-    ftk_hssi_find_chained_atoms(chained_atom_list, atom, oport, iport);
-}
-
 void FTK_MODULE_HSSI::reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const GID_VECTOR& gids,
                                                      const FTK_ATOM_LIST& atoms) const {
     ftk_hssi_reorder_atom_list_by_placement(m_fpp_design, ordered_atom_list, gids, atoms);
@@ -99,20 +80,4 @@ void FTK_MODULE_HSSI::rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT
                                            DB_INPUT_PORT_TYPE iport, uint16_t iport_index) {
     if (atoms.empty()) return;
     ftk_hssi_rewire_chained_atoms(ftk_hssi_get_atom_mod_util(), atoms, oport, oport_index, iport, iport_index);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI::find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create) {
-    return ftk_hssi_split_find_lock(FTK_HSSI_TX_PLL_SPLIT, atom, create);
-}
-
-void FTK_MODULE_HSSI::find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create) {
-    ftk_hssi_split_find_locks(FTK_HSSI_TX_PLL_SPLIT, oterm_list, atoms, create);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI::create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm) {
-    return ftk_hssi_split_create_and_lcell(FTK_HSSI_TX_PLL_SPLIT, oterm_list, original_oterm);
-}
-
-CDB_ATOM_OTERM* FTK_MODULE_HSSI::build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm) {
-    return ftk_hssi_split_build_and_tree(FTK_HSSI_TX_PLL_SPLIT, oterm_list, original_oterm);
 }

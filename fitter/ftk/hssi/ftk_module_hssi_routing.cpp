@@ -36,10 +36,6 @@ constexpr FTK_HSSI_SHARED_INPUT s_hssi_multiple_ref_clks = {DEV_ELEMENT_HSSI_PMA
 
 }  // namespace
 
-void FTK_MODULE_HSSI::create_routing_for_duplex_channels() {
-    ftk_hssi_create_routing_for_duplex_channels(*this, device_context());
-}
-
 void FTK_MODULE_HSSI::remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_dev_type,
                                                                       DEV_ELEMENT_ENUM blk_dev_type,
                                                                       DB_INPUT_PORT_TYPE blk_port_type) {
@@ -65,17 +61,6 @@ void FTK_MODULE_HSSI::handle_multiple_ref_clks() {
                                 s.always_print);
 }
 
-
-void FTK_MODULE_HSSI::create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type) {
-    ftk_hssi_create_routing_for_pll_channel_cluster_locations(*this, device_context(), cluster_type,
-                                                              FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
-
-void FTK_MODULE_HSSI::copy_pld_clk_routing_to_pll_channel_cluster_location(
-    FPP_LOCATION* pll_channel_cluster_location, FPP_LOCATION* hssi_channel_cluster_location) {
-    ftk_hssi_copy_pld_clk_routing(*this, pll_channel_cluster_location, hssi_channel_cluster_location,
-                                  FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
 
 namespace {
 
@@ -214,20 +199,6 @@ void FTK_MODULE_HSSI::create_routing_with_rotation_check(DEV_ELEMENT_ENUM src_de
     else
         create_blk_to_blk_routing_from_mcf(src_dev_type, port, src_port_index, dsts, 35, stop_at_boundary_types,
                                            link_to_existing_re_nodes);
-}
-
-void FTK_MODULE_HSSI::create_blk_to_blk_routing_from_mcf_for_output_port_rotation(
-    DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
-    const std::vector<MCF_DESTINATION_PORT>& dsts, int max_rr_depth, bool stop_at_boundary_types,
-    bool link_to_existing_re_nodes) {
-    ftk_hssi_create_blk_to_blk_routing_for_output_port_rotation(
-        *this, device_context(),
-        [this](DEV_GLOBAL_ID re_gid, const std::vector<MCF_DESTINATION_PORT>& d, int depth,
-                YTL_HASH_SET_LITE<unsigned int>* path, bool stop, bool link) {
-        return create_re_to_blk_routing_from_mcf_recursive(re_gid, d, depth, path, true, stop, link);
-    },
-        src_dev_type, src_port_type, src_port_index, dsts, max_rr_depth, stop_at_boundary_types,
-        link_to_existing_re_nodes);
 }
 
 void FTK_MODULE_HSSI::create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,

@@ -111,6 +111,7 @@ bool FTK_MODULE_HSSI::check_if_snmm_channel_inputs_are_placed(FPP_CELL* cell, DB
 }
 
 int FTK_MODULE_HSSI::find_snmm_channel_id_for_location(FPP_LOCATION* location, int num_channels) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_use_pad_hssi_channel_id = cfg_is_on("ftk_module_hssi_snmm_use_pad_hssi_channel_id", false);
     static const DEV_ELEMENT_ENUM s_channel_types[] = {DEV_ELEMENT_HSSI_PMA_CHANNEL, DEV_ELEMENT_HSSI_PCS_CHANNEL};
     if (location == nullptr) return -1;
@@ -216,6 +217,7 @@ void FTK_MODULE_HSSI::merge_snmm_channel_input(const std::vector<FPP_CELL*>& cel
 }
 
 void FTK_MODULE_HSSI::fixup_netlist_for_snmm_interface() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_fixup_snmm_interface_dump_netlist", false);
     static int s_number_of_dumps = 0;
     if (s_dump_netlist) dump_netlist("hssi_before_fixup_snmm_interface", ++s_number_of_dumps);

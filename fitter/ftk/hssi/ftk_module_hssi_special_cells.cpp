@@ -85,13 +85,6 @@ bool FTK_MODULE_HSSI::add_pcie_hip_hard_reset_link(FPP_CELL* cell) {
     return true;
 }
 
-bool FTK_MODULE_HSSI::create_special_cells_for_xn_restrictions() {
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions", ftk_hssi_prefix.c_str());
-    ftk_hssi_create_special_cells_for_xn_restrictions(*this, m_fpp_design, ftk_hssi_prefix);
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions .. DONE", ftk_hssi_prefix.c_str());
-    return true;
-}
-
 bool FTK_MODULE_HSSI::add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const {
     return ftk_hssi_add_child_unless_parented(ftk_hssi_prefix, cluster_cell, child_cell);
 }

@@ -160,22 +160,6 @@ void FTK_MODULE_HSSI::create_tx_channel_to_lc_pll_map(LOCATION_BY_ID* tx_cgb_to_
     }
 }
 
-void FTK_MODULE_HSSI::find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type,
-                                    unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
-                                    DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index, int max_rr_depth,
-                                    std::vector<unsigned int>& dst_blk_gids) const {
-    ftk_hssi_find_dst_blks(*this, device_context(), src_blk_gid, src_port_type, src_port_index, dst_dev_type,
-                           dst_port_type, dst_port_index, max_rr_depth, dst_blk_gids);
-}
-
-void FTK_MODULE_HSSI::find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type,
-                                              DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
-                                              int max_rr_depth, std::vector<unsigned int>& path_re_gids,
-                                              std::vector<unsigned int>& dst_blk_gids, bool is_source) const {
-    ftk_hssi_find_dst_blks_recursive(*this, device_context(), re_gid, dst_dev_type, dst_port_type, dst_port_index,
-                                     max_rr_depth, path_re_gids, dst_blk_gids, is_source);
-}
-
 void FTK_MODULE_HSSI::create_special_locations_for_xn_restrictions() {
     if (m_debug) ftk_msg_debug("%s create_special_locations_for_xn_restrictions", ftk_hssi_prefix.c_str());
     const FPP_SYMBOL cdr_pll_type = m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL);

@@ -39,13 +39,6 @@ constexpr FPP_SYMBOL FTK_MODULE_HSSI::*s_hssi_pad_owning_cluster_types[] = {
 
 }  // namespace
 
-bool FTK_MODULE_HSSI::is_required() {
-    static const bool s_autodisable = cfg_is_on("ftk_module_hssi_experimental_autodisable", false);
-    if (!s_autodisable) return true;
-    collect_hssi_atoms();
-    return !m_hssi_atoms.empty();
-}
-
 bool FTK_MODULE_HSSI::cleanup_device() {
     m_pcs_location_id_to_cp_bonding_util.clear();
     for (FTK_HSSI_CP_BONDING_UTIL* util : m_cp_bonding_utils) delete util;
@@ -59,20 +52,6 @@ bool FTK_MODULE_HSSI::cleanup_design() {
     m_cp_bonded_cell_groups.clear();
     return true;
 }
-
-void FTK_MODULE_HSSI::collect_hssi_atoms() {
-    VECTOR<HSSI_ATOM>().swap(m_hssi_atoms);
-    const int max_atom_id = m_fitcc_design->get_max_atom_id();
-    if (max_atom_id < 0) return;
-    for (int id = 0; id <= max_atom_id; ++id) {
-        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(id);
-        if (atom == nullptr) continue;
-        const FPP_SYMBOL type = get_atom_symbol(atom);
-        if (is_hssi_type(type)) m_hssi_atoms.emplace_back(atom, type);
-    }
-}
-
-bool FTK_MODULE_HSSI::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
 
 FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI::pad_context() const {
     FTK_HSSI_PAD_CONTEXT c{m_fpp_design, &ftk_hssi_prefix, {}, std::size(s_hssi_pad_owning_cluster_types),
@@ -95,36 +74,10 @@ bool FTK_MODULE_HSSI::has_pad_owning_ancestor(const FPP_CELL* cell) const {
     return false;
 }
 
-bool FTK_MODULE_HSSI::remove_gpio_requirement_from_hssi_pads() {
-    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
-}
-
-bool FTK_MODULE_HSSI::add_gpio_requirement_to_non_hssi_pads() {
-    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
-}
-
-bool FTK_MODULE_HSSI::check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr) {
-    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
-}
-
-void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
-                                          DB_OUTPUT_PORT_TYPE src_port,
-                                          std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
-                                          bool create_link) {
-    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_type, src_port, dest_ports, create_link);
-}
-
-void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
-                                          std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
-                                          std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
-                                          bool create_link) {
-    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_ports, dest_ports, create_link,
-                                 ftk_hssi_find_output_rotation_info);
-}
-
 bool FTK_MODULE_HSSI::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_hssi_prefix.c_str());
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
     // Unclustered cells break every later stage, so the skip setting never covers them.
     bool result = check_for_unclustered_cells();
@@ -188,14 +141,6 @@ bool FTK_MODULE_HSSI::check_block_capacities(FITCC_MSGR& msgr) {
     for (FPP_SYMBOL type : types) result = check_block_capacity(type, msgr) && result;
     ftk_msg_debug("%s check_block_capacities .. DONE", ftk_hssi_prefix.c_str());
     return result;
-}
-
-bool FTK_MODULE_HSSI::check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element,
-                                                     const DB_INPUT_PORT_TYPE* ports, unsigned num_ports) {
-    return ftk_hssi_check_cdr_lc_pll_pld_clk_input(
-        *this, m_fpp_design, msgr, dev_element_enum_to_symbol(element),
-        dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX),
-        dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL), std::span<const DB_INPUT_PORT_TYPE>(ports, num_ports));
 }
 
 void FTK_MODULE_HSSI::warn_for_lc_plls_placed_on_even_locations() const {

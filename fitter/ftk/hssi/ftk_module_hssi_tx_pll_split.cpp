@@ -206,30 +206,6 @@ void ftk_hssi_split_duplicate_pll(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t, FTK_MODU
     }
 }
 
-CDB_ATOM_NODE* FTK_MODULE_HSSI::find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const {
-    return ftk_hssi_split_find_pll(FTK_HSSI_TX_PLL_SPLIT, atom);
-}
-
-void FTK_MODULE_HSSI::find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const {
-    ftk_hssi_split_find_plls(FTK_HSSI_TX_PLL_SPLIT, pll_atom_list, atoms);
-}
-
-bool FTK_MODULE_HSSI::can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const {
-    return ftk_hssi_split_can_split_group(FTK_HSSI_TX_PLL_SPLIT, master_atom);
-}
-
-void FTK_MODULE_HSSI::rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_bonded_tx_cgbs(FTK_HSSI_TX_PLL_SPLIT, cgbs, master_atom);
-}
-
-void FTK_MODULE_HSSI::rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_pll_to_masters(FTK_HSSI_TX_PLL_SPLIT, masters, master_atom);
-}
-
-void FTK_MODULE_HSSI::duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) {
-    ftk_hssi_split_duplicate_pll(FTK_HSSI_TX_PLL_SPLIT, *this, atom);
-}
-
 CDB_ATOM_NODE* FTK_MODULE_HSSI::duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* aux_atom,
                                                                                 CDB_ATOM_NODE* divider_atom) {
     std::vector<CDB_ATOM_NODE*> dup_atom_list;
@@ -314,6 +290,7 @@ CDB_ATOM_OTERM* ftk_hssi_split_create_and_lcell(const FTK_HSSI_TX_PLL_SPLIT_TABL
 CDB_ATOM_OTERM* ftk_hssi_split_build_and_tree(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t,
                                               const FTK_MODULE_HSSI::OTERM_VECTOR& oterm_list,
                                               CDB_ATOM_OTERM* original_oterm) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     // A LUT reads at most six inputs, so a larger setting means six.
     static const int s_max_lcell_inputs =
         std::min(ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_lcell_inputs", 6, 2, INT_MAX), 6);
@@ -407,6 +384,7 @@ void ftk_hssi_split_bonded_groups(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t, FTK_MODU
 }
 
 void FTK_MODULE_HSSI::duplicate_bonded_tx_plls() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     // A group of one channel has nothing to split off; the offset counts from the first.
     static const int s_bonding_max_channels_for_cdr_pll =
         ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);
@@ -440,5 +418,3 @@ void ftk_hssi_dump_netlist(FITCC_ENV* env, const char* label, int number) {
                   fio_dump_file_path(file_name).c_str());
     dumper.dump_current_atom_netlist(file_name, true);
 }
-
-void FTK_MODULE_HSSI::dump_netlist(const char* label, int number) const { ftk_hssi_dump_netlist(m_env, label, number); }

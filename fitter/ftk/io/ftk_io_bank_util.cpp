@@ -353,6 +353,7 @@ FTK_EDGE_TYPE FTK_IO_BANK_UTIL::get_edge_type_of_pad(const DEV_PAD* pad) const {
 }
 
 void FTK_IO_BANK_UTIL::find_bank_edge(FTK_IO_BANK_INFO* bank_info) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_device_hacks = cfg_is_on("fitter_enable_mirtel_device_hacks", false);
     FTK_EDGE_TYPE edge = FTK_MAX_EDGE_TYPE;
     const std::vector<const DEV_PAD*> pads = get_pads_of_bank(bank_info->m_bank_loc);

@@ -446,6 +446,7 @@ DEV_VOLTAGE_ENUM FTK_MODULE_IO::get_vccpd_for_vccio(DEV_VOLTAGE_ENUM vccio) cons
 }
 
 bool ftk_are_vpr_io_moves_enabled() {
+    // With its setting, read once per process on purpose: every compile of the process keeps it.
     static const bool s_enabled = [] {
         FITCC_ENV* env = FITCC_ENV::get_env();
         FTK_IE_UNLESS(env != NULL);

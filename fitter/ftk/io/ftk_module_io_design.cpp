@@ -451,6 +451,7 @@ bool FTK_MODULE_IO::do_io_config_conflict_check(FPP_CELL* io_parent_cell, CDB_AT
 }
 
 bool FTK_MODULE_IO::validate_design() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip = cfg_is_on("ftk_module_io_skip_validate_design", false);
     if (s_skip) return true;
 

@@ -210,6 +210,7 @@ bool FTK_MODULE_IO::design_has_unplaced_refclk_ios(FPP_CELL* /*cell*/) const {
 void FTK_MODULE_IO::do_refclk_io_placement_check() const {
     static bool s_done = false;
     if (s_done) return;
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_die = cfg_is_on("ftk_module_io_die_on_bad_refclk_io_placement", false);
 
     enum { FTK_REFCLK_ON_NORMAL_IO = 1, FTK_REFCLK_THROUGH_CORE = 2 };

@@ -30,6 +30,7 @@ FPP_LOCATION* ftk_io_nearest_ancestor(const FPP_LOCATION* location, const FPP_SY
 
 void FTK_MODULE_IO::sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) {
     if (cell->type() != IO_CLUSTER) return;
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_sort_in_bank_order = cfg_is_on("ftk_sort_ios_in_bank_order", true);
     static const bool s_avoid_refclks_as_gpios = cfg_is_on("ftk_avoid_refclks_as_gpios", false);
     if (s_sort_in_bank_order) sort_io_locations_in_bank_order(cell, locations);
@@ -205,6 +206,7 @@ bool FTK_MODULE_IO::lock_placed_cells(FPP_CELL* cell) {
     }
     if (!io->children(get_symbol_by_dev_element_enum(DEV_ELEMENT_IO_CONFIG)).empty()) return true;
 
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_oct_enabled = cfg_is_on("ftk_periphery_placement_module_oct_enable", true);
     if (s_oct_enabled) {
         const FPP_SYMBOL oct_cal_block = FPP_SYMBOL::lookup("OCT_CAL_BLOCK");

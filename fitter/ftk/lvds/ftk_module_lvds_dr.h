@@ -33,14 +33,16 @@ private:
     static void intern(MODULE* module, FPP_SYMBOL MODULE::* ROW::* column);
 };
 
-// A stage's netlist-dump switch and counter, for the process and one class.
+// A stage's netlist-dump switch and counter, for the process and one class; the switch is
+// read once per process on purpose: every compile of the process keeps it.
 struct FTK_LVDS_DUMP_STATE {
     bool read = false;
     bool on = false;
     int count = 0;
 };
 
-// An integer setting read on its first use in the process.
+// An integer setting read on its first use in the process, on purpose: every compile of
+// the process keeps it.
 struct FTK_LVDS_INT_SETTING_STATE {
     bool read = false;
     int value = 0;

@@ -284,6 +284,7 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
                     "ending the high-priority work-around that enables flexible address/command placement for the "
                     "Dralen family");
 
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_flexible_addr_cmd_placement =
         cfg_is_on("ftk_module_mint_enable_flexible_addr_cmd_placement", true);
     if (s_flexible_addr_cmd_placement) m_add_cmd_mgr = new FTK_MODULE_MINT_ADD_CMD_MGR(*this, m_family_enum);

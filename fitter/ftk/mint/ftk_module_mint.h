@@ -618,6 +618,11 @@ FTK_MODULE_MINT* ftk_create_mint_module();
 FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family);
 // Called by a PHY-clock module as it dies, so that the factory may make another.
 void ftk_forget_mint_phyclk_module(const FTK_MODULE* module);
+// A PHY-clock module's answer from the netlist: whether the memory-interface module runs
+// and a PHY clock buffer atom exists. Asked once per module: `known` and `required` keep
+// the answer. `module_name` begins the debug line of a module left out.
+bool ftk_mint_phyclk_required_by_netlist(FTK_MODULE_MINT& mint, const char* module_name, bool& known,
+                                         bool& required);
 // False, with the error posted, when the settings force the Torvik PHY-clock network on a
 // netlist that leaves the memory-interface module, and so the chains it drives, unbuilt.
 bool ftk_mint_check_forced_phy_clk_network();

@@ -63,6 +63,7 @@ private:
 
 void FTK_MODULE_MINT::fixup_clk_phase_select_atoms() {
     if (!m_atoms_duplicated) return;
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip_cps_fixup = cfg_is_on("ftk_module_mint_skip_fixup_cps", false);
     if (s_skip_cps_fixup) return;
     const FTK_PROFILE_BIN bin("FTK_MODULE_MINT::fixup_clk_phase_select_atoms");

@@ -93,6 +93,7 @@ const FTK_MINT_DESIGN_STEP s_late_steps[] = {
 }  // namespace
 
 bool FTK_MODULE_MINT::is_required() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_autodisable = cfg_is_on("ftk_module_mint_autodisable", true);
     if (!s_autodisable) return true;
     if (!m_netlist_scanned) {
@@ -248,6 +249,7 @@ bool FTK_MODULE_MINT::create_dll_and_ldc_cells() {
         }
     }
 
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip_pll_dll_output_connections =
         cfg_is_on("ftk_module_mint_skip_pll_dll_connections", false);
     if (!s_skip_pll_dll_output_connections) {

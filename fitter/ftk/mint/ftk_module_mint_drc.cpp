@@ -34,6 +34,7 @@ bool ftk_mint_is_dq_group_of_mode(const FPP_LOCATION* dq_group_loc, FPP_SYMBOL m
 
 bool FTK_MODULE_MINT::do_post_placement_drc_checks() {
     const FTK_PROFILE_BIN bin("FTK_MODULE_MINT::do_post_placement_drc_checks");
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_skip_post_placement_checks = cfg_is_on("ftk_skip_memint_post_placement_checks", false);
     static const bool s_skip_g3_es_pin_loc_checks = cfg_is_on("ftk_skip_g3_es_pin_loc_checks", false);
     if (s_skip_post_placement_checks || m_post_placement_drc_done) return true;

@@ -49,6 +49,7 @@ void FTK_MINT_PROBLEM_LOG::record(const std::string& text) {
 }
 
 void FTK_MODULE_MINT::assert_dqs_pad_data() const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_do_dqs_pad_checks = cfg_is_on("ftk_module_mint_do_dqs_pad_checks", false);
     const bool check_implementation = s_do_dqs_pad_checks || m_do_all_device_checks;
     FTK_MINT_PROBLEM_LOG problems;
@@ -116,6 +117,7 @@ void FTK_MODULE_MINT::assert_dqs_pad_data() const {
 }
 
 void FTK_MODULE_MINT::assert_io_config_data() const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_do_io_config_checks = cfg_is_on("ftk_module_mint_do_io_config_checks", false);
     if (!s_do_io_config_checks && !m_do_all_device_checks) return;
     FTK_MINT_PROBLEM_LOG problems;

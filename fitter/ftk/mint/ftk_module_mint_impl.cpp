@@ -181,6 +181,7 @@ void FTK_MODULE_MINT::create_dll_locations() {
 }
 
 void FTK_MODULE_MINT::create_dll_routing_to_plls() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool skip_pll_dll_output_connections = cfg_is_on("ftk_module_mint_skip_pll_dll_connections", false);
     FTK_MINT_LOCATION_SET connected_dlls;
     for (FPP_LOCATION* pll_dll_loc : m_device->locations(PLL_DLL_OUTPUT)) {
@@ -382,6 +383,7 @@ FPP_LOCATION* FTK_MODULE_MINT::get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) cons
 }
 
 void FTK_MODULE_MINT::get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_cps_to_io_hops =
         ftk_cfg_get_walk_budget("ftk_module_mint_max_cps_to_io_hops", 10, 1);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(cps_gid);
@@ -819,6 +821,7 @@ void FTK_MODULE_MINT::add_dqslb_control_path_resources() {
 }
 
 void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_tbioc_hops = ftk_cfg_get_walk_budget("ftk_module_mint_max_tbioc_hops", 10, 1);
     const std::vector<MCF_DESTINATION_PORT> dsts = {
         {DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0},
@@ -1375,6 +1378,7 @@ void FTK_MODULE_MINT::create_hmcphy_locations() {
 }
 
 void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const int max_ldc_to_hphy_re_hops =
         ftk_cfg_get_walk_budget("ftk_module_mint_max_ldc_to_hphy_re_hops", 5, 1);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(loc);

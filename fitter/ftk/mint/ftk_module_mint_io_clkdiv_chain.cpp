@@ -90,6 +90,7 @@ int FTK_MODULE_MINT::get_io_clkdiv_loc_index(FPP_LOCATION* io_clk_div_loc) {
 }
 
 bool FTK_MODULE_MINT::do_post_process_io_clk_divider_chaining(FPP_CELL& dq_group_cell) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_skip_io_clkdiv_fixup = cfg_is_on("ftk_module_mint_skip_io_clkdiv_fixup", false);
     if (s_skip_io_clkdiv_fixup || dq_group_cell.location() == nullptr) return true;
     const std::vector<FPP_CELL*> io_clkdiv_cells = dq_group_cell.descendants(IO_CLOCK_DIVIDER);

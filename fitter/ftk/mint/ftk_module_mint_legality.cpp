@@ -322,6 +322,7 @@ bool FTK_MODULE_MINT::are_io_stds_dqs_compatible(DEV_IO_STANDARD_ENUM a, DEV_IO_
 }
 
 bool FTK_MODULE_MINT::do_check_for_dqs_x4_in_g3_es_part() const {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_x4_groups = cfg_is_on("enable_x4_groups_for_all_torvik_devices", false);
     if (s_enable_x4_groups) return true;
     if (!is_torvik_g3_es_device(m_dev_basic_info)) return true;

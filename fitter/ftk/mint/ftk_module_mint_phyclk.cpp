@@ -138,6 +138,7 @@ FTK_MODULE_MINT_PHYCLK::FTK_MODULE_MINT_PHYCLK(FTK_MODULE_MINT& mint)
 FTK_MODULE_MINT_PHYCLK::~FTK_MODULE_MINT_PHYCLK() { ftk_forget_mint_phyclk_module(this); }
 
 bool FTK_MODULE_MINT_PHYCLK::is_forced() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     static const bool s_always_build = cfg_is_on("ftk_module_mint_always_build_phy_clk", false);
     return s_use_phy_clk_tree && s_always_build;
@@ -150,15 +151,20 @@ bool FTK_MODULE_MINT_PHYCLK::check_forced_network_has_chains() {
 }
 
 bool FTK_MODULE_MINT_PHYCLK::is_required() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     if (!s_use_phy_clk_tree) return false;
     if (is_forced()) return true;
-    if (m_is_required_known) return m_is_required;
+    return ftk_mint_phyclk_required_by_netlist(m_mint, "FTK_MODULE_MINT_PHYCLK", m_is_required_known, m_is_required);
+}
 
-    m_is_required = m_mint.is_required();
-    m_is_required_known = true;
-    if (!m_is_required) {
-        ftk_msg_debug("FTK_MODULE_MINT_PHYCLK will be disabled -- FTK_MODULE_MINT was disabled!");
+bool ftk_mint_phyclk_required_by_netlist(FTK_MODULE_MINT& mint, const char* module_name, bool& known,
+                                         bool& required) {
+    if (known) return required;
+    required = mint.is_required();
+    known = true;
+    if (!required) {
+        ftk_msg_debug("%s will be disabled -- FTK_MODULE_MINT was disabled!", module_name);
         return false;
     }
     FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
@@ -166,13 +172,14 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
         const CDB_ATOM_NODE* atom = design->get_atom(id);
         if (atom != nullptr && atom->is_phy_clkbuf()) return true;
     }
-    ftk_msg_debug("FTK_MODULE_MINT_PHYCLK will be disabled -- No PHY_CLKBUF atoms were found on the netlist!");
-    m_is_required = false;
+    ftk_msg_debug("%s will be disabled -- No PHY_CLKBUF atoms were found on the netlist!", module_name);
+    required = false;
     return false;
 }
 
 bool FTK_MODULE_MINT_PHYCLK::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_MINT_PHYCLK::create_device");
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const int s_counter_to_phyclk_hops =
         ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1);
     static const int s_counter_to_phyclk_fpp_hops =

@@ -59,7 +59,8 @@ int s_phyclk_dr_counter_to_phyclk_fpp_hops = 0;
 int s_phyclk_dr_lvds_output_to_ldc_hops = 0;
 int s_phyclk_dr_phyclk_to_ldc_hops = 0;
 
-// Read once per process, on the first device build.
+// Read once per process on purpose, on the first device build: every compile of the
+// process keeps the first values.
 void ftk_phyclk_dr_read_depths() {
     static const bool s_read = [] {
         s_phyclk_dr_counter_to_phyclk_hops =
@@ -110,24 +111,11 @@ FTK_MODULE_MINT_PHYCLK_DR::FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint, DEV_
 FTK_MODULE_MINT_PHYCLK_DR::~FTK_MODULE_MINT_PHYCLK_DR() { ftk_forget_mint_phyclk_module(this); }
 
 bool FTK_MODULE_MINT_PHYCLK_DR::is_required() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     if (!use_phy_clk_tree) return false;
-    if (m_is_required_known) return m_is_required;
-
-    m_is_required = m_mint.is_required();
-    m_is_required_known = true;
-    if (!m_is_required) {
-        ftk_msg_debug("FTK_MODULE_MINT_PHYCLK_DR will be disabled -- FTK_MODULE_MINT was disabled!");
-        return false;
-    }
-    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
-    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
-        const CDB_ATOM_NODE* atom = design->get_atom(id);
-        if (atom != nullptr && atom->is_phy_clkbuf()) return m_is_required;
-    }
-    ftk_msg_debug("FTK_MODULE_MINT_PHYCLK_DR will be disabled -- No PHY_CLKBUF atoms were found on the netlist!");
-    m_is_required = false;
-    return false;
+    return ftk_mint_phyclk_required_by_netlist(m_mint, "FTK_MODULE_MINT_PHYCLK_DR", m_is_required_known,
+                                               m_is_required);
 }
 
 bool FTK_MODULE_MINT_PHYCLK_DR::create_device() {

@@ -534,12 +534,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'mem:u_mem|dq_ldc' (atoms[11]): field 'inputs': mirtel_leveling_delay_chain: input 3075, where "
          "connected, may not be driven by a mirtel_pll_lvds_output; input 3075 is driven by output 4355 of "
          "'mem:u_mem|pll~lvds_output' (atoms[6]), a mirtel_pll_lvds_output"},
-        // A Torvik receive PCS's core clock from a reference-clock divider.
+        // A Torvik receive PCS's core clock from elsewhere than its PLD-PCS interface.
         {"TRV44H",
-         {{"xcvr:u_bonded|ch1|rx_pcs", 4485, 0, "xcvr:u_bonded|refclk_div", 5816}},
+         {{"xcvr:u_bonded|ch1|rx_pcs", 4485, 0,
+           "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0",
+           60}},
          "atom 'xcvr:u_bonded|ch1|rx_pcs' (atoms[45]): field 'inputs': torvik_hssi_8g_rx_pcs: input 4485, where "
-         "connected, may not be driven by a torvik_hssi_refclk_divider; input 4485 is driven by output 5816 of "
-         "'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
+         "connected, must be driven by output 5855 of a torvik_hssi_rx_pld_pcs_interface; input 4485 is driven by "
+         "output 60 of "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0' "
+         "(atoms[47]), a torvik_ram_block"},
         // A hard controller cut from its hard PHY.
         {"DRL8MC",
          {{"mem:u_mem|hphy", 18, 0, nullptr, 0}},
@@ -764,6 +768,15 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "drive only one input 4802 of a dralen_hssi_rx_pcs_pma_interface (a wire of one channel); it drives input "
          "4802 of 'xcvr:u_pcie|ch0|rx_pma' (atoms[115]), a dralen_hssi_rx_pcs_pma_interface, and input 4802 of "
          "'xcvr:u_pcie|ch1|rx_pma' (atoms[135]), a dralen_hssi_rx_pcs_pma_interface"},
+        // A reconfiguration interface left with its receiver's CDR PLL alone.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|rx_buf", 3355, 0, "", 0}, {"xcvr:u_bonded|ch1|tx_buf", 3355, 0, "", 0}},
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'outputs': torvik_hssi_snmm_interface: one of its outputs "
+         "must drive a torvik_hssi_pma_rx_buf or a torvik_hssi_pma_tx_buf or a torvik_hssi_channel_pll joined to no "
+         "receiver (by input 2891 from output 5535 of a torvik_hssi_pma_rx_buf, output 4266 to input 3073 of a "
+         "torvik_hssi_pma_rx_deser or output 4255 to input 3219 of a torvik_hssi_rx_pcs_aux) or a torvik_hssi_lc_pll "
+         "or a torvik_hssi_pma_rx_att or a torvik_hssi_pma_tx_att; output 4616 drives input 3355 of "
+         "'xcvr:u_bonded|ch1|cdr' (atoms[42]), a torvik_hssi_channel_pll"},
         // A reconfiguration interface served by no one logical interface of its controller.
         {"TRV44H",
          {{"xcvr:u_bonded|ch1|snmm", 3356, 0, "", 0}},
@@ -791,9 +804,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pcs", 4523, 0, "xcvr:u_bonded|ch0|tx_pld", 5877}},
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
-         "3493, the control-plane bonding consumption, is 2): input 4523, where connected, must be driven by a bonding "
-         "output of another torvik_hssi_8g_tx_pcs; it is driven by output 5877 of 'xcvr:u_bonded|ch0|tx_pld' "
+         "3493, the control-plane bonding consumption, is 2): input 4523, where connected, must be driven by bonding "
+         "output 5597 of another torvik_hssi_8g_tx_pcs; it is driven by output 5877 of 'xcvr:u_bonded|ch0|tx_pld' "
          "(atoms[15]), a torvik_hssi_tx_pld_pcs_interface"},
+        // A bonding input chained through another position's output.
+        {"TRV44H-ES",
+         {{"xcvr:u_bonded|ch1|tx_pcs", 4522, 0, "xcvr:u_bonded|ch2|tx_pcs", 5625}},
+         "atom 'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
+         "3493, the control-plane bonding consumption, is 1): input 4522, where connected, must be driven by bonding "
+         "output 5598 of another torvik_hssi_8g_tx_pcs; it is driven by output 5625 of 'xcvr:u_bonded|ch2|tx_pcs' "
+         "(atoms[32]), a torvik_hssi_8g_tx_pcs"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch1|tx_pcs", 4522, 0, "", 0}},
          "atom 'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
@@ -921,8 +941,10 @@ TEST(DesignNetlistCheck, CopiesOfAtomsTheBackEndPairsAreRefused) {
          "hard controller drives one hard PHY"},
         {"TRV44H", "xcvr:u_bonded|ch1|snmm",
          "atom 'xcvr:u_bonded|ch1|snmm_copy' (atoms[55]): field 'outputs': torvik_hssi_snmm_interface: one of its "
-         "outputs must drive a torvik_hssi_pma_rx_buf or a torvik_hssi_pma_tx_buf or a torvik_hssi_channel_pll or a "
-         "torvik_hssi_lc_pll or a torvik_hssi_pma_rx_att or a torvik_hssi_pma_tx_att; it drives nothing"},
+         "outputs must drive a torvik_hssi_pma_rx_buf or a torvik_hssi_pma_tx_buf or a torvik_hssi_channel_pll joined "
+         "to no receiver (by input 2891 from output 5535 of a torvik_hssi_pma_rx_buf, output 4266 to input 3073 of a "
+         "torvik_hssi_pma_rx_deser or output 4255 to input 3219 of a torvik_hssi_rx_pcs_aux) or a torvik_hssi_lc_pll "
+         "or a torvik_hssi_pma_rx_att or a torvik_hssi_pma_tx_att; it drives nothing"},
         {"DRL8H", "xcvr:u_pll_channel|master_cgb",
          "atom 'xcvr:u_pll_channel|master_cgb_copy' (atoms[79]): field 'outputs': dralen_hssi_pma_tx_cgb taking a "
          "bonded clock from another block (input 4773 to 4796): output 4190 must drive input 3071 of a "
