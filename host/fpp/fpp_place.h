@@ -25,10 +25,10 @@
 //    cell first. The next tree is the least flexible (fewest candidates for its first
 //    unplaced cell, as the module of its top cell adjusts them with adjust_flexibility;
 //    values are refreshed when a tree comes up and when a cell linked to it is placed),
-//    ties by the smallest name of an atom the tree holds (of any of its cells when it
-//    holds none; then by the top cell's id), never by an order the file's atoms give; the
-//    module of that top cell may name another with next_cell_to_place, among the top
-//    cells of the trees still to place, in that order.
+//    ties by the type of its top cell, then by the smallest name of an atom the tree
+//    holds (of any of its cells when it holds none; then by the top cell's id), never by
+//    an order the file's atoms give; the module of that top cell may name another with
+//    next_cell_to_place, among the top cells of the trees still to place, in that order.
 // 3. A cell's candidates are looked at in windows of at most FPP_PLACE_WINDOW locations,
 //    in id order, skipping exclusive locations that are taken. A window is ordered by
 //    cost, equal costs in an order drawn from the environment's seed, and then by the
