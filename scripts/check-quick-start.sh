@@ -3,6 +3,19 @@
 # fails when one fails: the README's commands stay the ones that work. Their output goes
 # to out/quick-start/, made afresh.
 set -uo pipefail
+case "${1:-}" in
+-h | --help)
+    cat <<'USAGE'
+usage: scripts/check-quick-start.sh
+
+Runs the ftk-fit lines of README.md's quick start exactly as written, from the top
+folder, one after the other, each log in out/quick-start/ (made afresh); exits 1 when
+one exits with a status other than 0, or when the quick start holds fewer than five
+such lines. Needs the sanitizer build's ftk-fit; `make test` runs it last.
+USAGE
+    exit 0
+    ;;
+esac
 cd "$(dirname "$0")/.."
 
 # The lines of the first code block after the "## Quick start" heading that run ftk-fit.

@@ -4,7 +4,7 @@ one to three edits, and tells each outcome apart; lists the faults.
 
   scripts/design-fuzz.py [--bin build/release/bin] [--jobs 2] [--count 5000] [--seed 1]
                          [--parts P,Q] [--first N] [--timeout 120] [--save DIR] [--show]
-                         [--edits KIND,...] [--list-edits]
+                         [--edits KIND,...] [--list-edits] [--keep DIR]
 
 Edit i (0 upwards from --first) is made to part i modulo the parts and is fixed by the
 seed and i alone, so `--first i --count 1 --parts ...` with the same parts repeats it
@@ -610,10 +610,10 @@ def part_banks(ftk_fit, part, design_path, folder):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
     parser.add_argument("--count", type=int, default=5000, help="edited designs to fit")
     parser.add_argument("--first", type=int, default=0, help="number of the first edited design")
-    parser.add_argument("--seed", default="1")
+    parser.add_argument("--seed", default="1", help="seed of the edits (default 1)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
     parser.add_argument("--timeout", type=float, default=120, help="seconds a fit may take before it is a hang")
     parser.add_argument("--save", default="", help="save each faulting design into this folder")

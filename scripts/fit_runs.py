@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the sweeps share: running ftk-fit on a part, telling its outcome, and the edits a
 user makes to a written design. A module, not a sweep: omission-sweep.py, design-fuzz.py,
-settings-sweep.py and refit-sweep.py import it; run alone it only prints this help.
+settings-sweep.py, refit-sweep.py and rename-sweep.py import it; run alone it only prints this help.
 """
 
 import argparse

@@ -4,7 +4,7 @@ deleted, at a time, and lists the outcomes: which edits the design reader refuse
 the fit reports, and every internal error ("Internal Error: ..." of message 170000).
 
   scripts/omission-sweep.py [--bin build/release/bin] [--jobs 2] [--what params|atoms|both]
-                            [--parts P,Q] [--every] [--keep DIR]
+                            [--parts P,Q] [--every] [--keep DIR] [--all-outcomes]
 
 Each part's design is the one `ftk-fit --write-design` writes, which already leaves out
 every parameter at its creation value, so its own fit covers those. A parameter is then
@@ -68,7 +68,7 @@ def sweep_part(args, part, workdir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
     parser.add_argument("--what", default="both", choices=("params", "atoms", "both"),
                         help="leave out parameters, delete atoms, or both (default)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")

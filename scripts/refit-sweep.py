@@ -144,9 +144,9 @@ def fault_sweep(ftk_fit, part, options, project, fitted, folder):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--parts", default=",".join(TRANSCEIVER_PARTS), help="comma-separated parts")
-    parser.add_argument("--sizes", default="1,4,16", help="comma-separated sizes")
+    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
+    parser.add_argument("--parts", default=",".join(TRANSCEIVER_PARTS), help="comma-separated parts (default: the five transceiver parts)")
+    parser.add_argument("--sizes", default="1,4,16", help="comma-separated sizes (default 1,4,16)")
     parser.add_argument("--keep", default="", help="keep the designs and fits in this folder")
     parser.add_argument("--faults", action="store_true",
                         help="repeat each first fit with a failure injected at each file call (strace)")

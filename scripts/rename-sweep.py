@@ -122,7 +122,7 @@ def placement(output):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
     parser.add_argument("--sizes", default="1,4", help="comma-separated sizes of every part")
     parser.add_argument("--big-sizes", default="16", help="comma-separated further sizes of the transceiver parts")

@@ -5,6 +5,19 @@
 # so that no worker idles while another finishes a long binary. Ends with
 # "N passed, N failed" and fails when any test failed.
 set -uo pipefail
+case "${1:-}" in
+-h | --help)
+    cat <<'USAGE'
+usage: scripts/run-test-binaries.sh [BIN_DIR [JOBS]]
+
+Runs every test_* binary of BIN_DIR (default build/test/bin) whole, the four longest in
+gtest shards, and each test that needs a fresh process alone, JOBS at a time (default
+nproc), the longest first; prints each run as it passes or fails and ends with
+"N passed, N failed". Exits 1 when anything failed. `make test` runs it.
+USAGE
+    exit 0
+    ;;
+esac
 bin_dir="${1:-build/test/bin}"
 jobs="${2:-$(nproc)}"
 work="$(mktemp -d)"

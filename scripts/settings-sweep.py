@@ -320,7 +320,7 @@ FAULT_CLASSES = ("blamed-other", "posted-twice", "range-moved", "refused-in-rang
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
     parser.add_argument("--keys", default="", help="only the keys this regular expression finds")
     parser.add_argument("--timeout", type=float, default=60, help="seconds a run may take")
