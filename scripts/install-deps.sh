@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need; does nothing when all are present.
 set -euo pipefail
-case "${1:-}" in
--h | --help)
-    cat <<'USAGE'
-usage: scripts/install-deps.sh
-
-Installs, through apt-get (with sudo when not root), whichever of the Debian packages
-the build and the tests need is missing: cmake, ninja-build, g++, make, ccache, lld,
-libgtest-dev, libgmock-dev, nlohmann-json3-dev, libcli11-dev, libbenchmark-dev and
-strace. Does nothing when all are present. Every make target runs it first.
-USAGE
-    exit 0
-    ;;
-esac
 
 # strace lets the file tests kill a fit, or fail one of its calls, at a chosen system call.
 packages=(cmake ninja-build g++ make ccache lld libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev strace)
+case "${1:-}" in
+-h | --help)
+    echo "usage: scripts/install-deps.sh"
+    echo
+    echo "Installs, through apt-get (with sudo when not root), whichever of these Debian packages"
+    echo "the build and the tests need is missing: ${packages[*]}."
+    echo "Does nothing when all are present. Every make target runs it first."
+    exit 0
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
