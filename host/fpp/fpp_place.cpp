@@ -297,7 +297,9 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         // cells added elsewhere do not move this one.
         m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
-    const bool by_id = m_restarted;
+    // A restarted main run fills the device from one end as the probes do: copies then
+    // pack their strips in turn instead of scattering over them as the names' ties do.
+    const bool by_id = m_restarted || m_restarts > 0;
     const bool from_last = m_from_last;
     std::sort(m_entries.begin(), m_entries.end(), [by_id, from_last](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;

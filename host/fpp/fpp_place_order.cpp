@@ -3,9 +3,17 @@
 #include "host/fpp/fpp_placer.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "host/fpp/fpp_symbol.h"
+
+namespace {
+
+// Links of a tree beyond which linked_mass does not go through it.
+const size_t FPP_MASS_HUB_LINKS = 64;
+
+}  // namespace
 
 void FPP_PLACER::add_unit(FPP_CELL* top) {
     UNIT unit;
@@ -29,12 +37,14 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     // Trees go kind by kind (the type of their top cell), so the copies of a design's
     // trees of one kind are taken together; within a kind by the smallest atom name, and
     // a tree without an atom (cells a module made alone) by its cells' names. A main run
-    // that starts again takes a kind's trees in an order drawn from those names instead.
+    // that starts again takes a kind's trees by what hangs on them first (linked_mass),
+    // then in an order drawn from those names.
     struct KEY {
         std::string type;
         uint32_t drawn;
         const std::string* name;
         FPP_CELL* top;
+        int mass;
     };
     const bool drawn = !m_probing && m_restarts > 0;
     std::vector<KEY> keys;
@@ -48,10 +58,11 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
         }
         const std::string* name = atom_name != nullptr ? atom_name : cell_name;
         keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), FPP_RAND::key_of(*name), 0) : 0u,
-                           name, top});
+                           name, top, drawn ? linked_mass(top) : 0});
     }
     std::sort(keys.begin(), keys.end(), [](const KEY& a, const KEY& b) {
         int order = a.type.compare(b.type);
+        if (order == 0 && a.mass != b.mass) return a.mass > b.mass;
         if (order == 0 && a.drawn != b.drawn) return a.drawn < b.drawn;
         if (order == 0) order = a.name->compare(*b.name);
         return order != 0 ? order < 0 : a.top->id() < b.top->id();
@@ -62,6 +73,36 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
         m_rank_of_cell[static_cast<size_t>(key.top->id())] = static_cast<int>(m_top_of_rank.size());
         m_top_of_rank.push_back(key.top);
     }
+}
+
+int FPP_PLACER::linked_mass(const FPP_CELL* top) const {
+    std::set<const FPP_CELL*> seen{top};
+    std::vector<const FPP_CELL*> trees{top};
+    int mass = 0;
+    for (int hop = 0; hop < 2; ++hop) {
+        std::vector<const FPP_CELL*> reached;
+        for (const FPP_CELL* tree : trees) {
+            const std::vector<FPP_CELL*> cells = tree->descendants(FPP_NULL);
+            if (hop > 0) {
+                // A tree that many trees link to (an unplaced clock) is not gone through:
+                // every tree would reach every other by it.
+                size_t links = 0;
+                for (const FPP_CELL* cell : cells) links += cell->links().size();
+                if (links > FPP_MASS_HUB_LINKS) continue;
+            }
+            for (const FPP_CELL* cell : cells)
+                for (const FPP_LINK* link : cell->links()) {
+                    const FPP_CELL* other = fpp_other_end(link, cell);
+                    if (other == nullptr || other->location() != nullptr) continue;
+                    const FPP_CELL* other_top = fpp_top_cell(other);
+                    if (!seen.insert(other_top).second) continue;
+                    mass += static_cast<int>(other_top->descendants(FPP_NULL).size());
+                    reached.push_back(other_top);
+                }
+        }
+        trees.swap(reached);
+    }
+    return mass;
 }
 
 int FPP_PLACER::flexibility(const UNIT& unit) {

@@ -254,6 +254,10 @@ private:
     // The order of trees that are alike to the search: by their top cell's type, then the
     // smallest name of an atom they hold, for cell ids follow the file's order of atoms.
     void rank_trees(const std::vector<FPP_CELL*>& tops);
+    // The cells of the unplaced trees within two links of the tree: trees alike that
+    // carry more go first, as the larger items of a packing do, so the copies whose
+    // groups need a strip of their own take theirs before smaller ones split the strips.
+    int linked_mass(const FPP_CELL* top) const;
     void add_unit(FPP_CELL* top);
     void queue_unit(size_t unit);
     void unqueue_unit(size_t unit);
@@ -373,11 +377,12 @@ private:
     size_t m_dead_cells_at_probe = 0;
     bool m_probing = false;
     bool m_run_over = false;
-    // The main run's n-th start (n > 0) takes trees alike, and equally costly locations,
-    // in an order drawn from the seed salted by n, so that one spelling of the names does
-    // not lead every start the same way. Its later starts and the probes take first, among
-    // trees equally flexible, those linked to the latest placement: a dead end then goes
-    // back to decisions of its own copy rather than other copies'.
+    // The main run's n-th start (n > 0) takes trees alike by linked_mass, then in an order
+    // drawn from the seed salted by n, and equally costly locations in id order, so that
+    // no spelling of the names leads every start the same way. Its later starts and the
+    // probes take first, among trees equally flexible, those linked to the latest
+    // placement: a dead end then goes back to decisions of its own copy rather than other
+    // copies'.
     int m_restarts = 0;
     int m_link_order = 0;
     bool follows_links() const { return m_probing || m_restarts > 0; }
