@@ -86,9 +86,8 @@
 //    After a probe that places nothing the main run starts again from the start with what
 //    was learnt, its n-th start taking trees alike (step 2) by the cells of the unplaced
 //    trees within two links of them (most first; not through a tree of more than 64
-//    links), then in an order drawn from the seed
-//    salted by n and the names, and equally costly locations (step 3) in id order, from
-//    the end the last probe started from, so that no spelling of the names decides where
+//    links), then in an order drawn from the seed salted by n and the names, and equally
+//    costly locations (step 3) in id order, from the end the last probe started from, so that no spelling of the names decides where
 //    the copies go: the copies that need the most take their room first and fill the
 //    device from one end, as the larger items of a packing do. The probes and the main
 //    run's later starts take first, among trees equally flexible, the one most recently
