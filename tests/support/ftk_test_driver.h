@@ -151,6 +151,15 @@ inline bool ftk_test_output_has(const FTK_TEST_DRIVER_RUN& r, const std::string&
     return r.output.find(text) != std::string::npos;
 }
 
+// The driver's own lines ("ftk-fit: ..."): a refused file's reason, a bad switch.
+inline std::vector<std::string> ftk_test_driver_lines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ftk-fit:", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 // The atom of that name; a null JSON value when there is none.
 inline nlohmann::ordered_json& ftk_test_design_atom(nlohmann::ordered_json& design, const std::string& name) {
     static nlohmann::ordered_json s_none;

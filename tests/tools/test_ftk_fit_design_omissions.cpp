@@ -2,7 +2,6 @@
 // on the creation value, or the driver refuses the file in one line, never an internal error.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,6 @@ void omission_apply(JSON& design, const OMISSION_CASE& c) {
         return;
     }
     omission_delete(design, c.atom);
-}
-
-std::vector<std::string> omission_driver_lines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("ftk-fit:", 0) == 0) lines.push_back(line);
-    return lines;
 }
 
 TEST(FtkFitDesignOmissions, ACreationValueFitsAndAMissingPairIsRefused) {
@@ -103,7 +94,7 @@ TEST(FtkFitDesignOmissions, ACreationValueFitsAndAMissingPairIsRefused) {
         const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device " + std::string(c.part));
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
-        const std::vector<std::string> lines = omission_driver_lines(run.output);
+        const std::vector<std::string> lines = ftk_test_driver_lines(run.output);
         if (c.status != 2) {
             EXPECT_TRUE(lines.empty()) << run.output;
             if (c.status == 1) {
@@ -155,7 +146,7 @@ TEST(FtkFitDesignOmissions, ATransmitChannelWithoutOneSideIsRefusedNamingIt) {
         }
         const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device " + std::string(c.part));
         EXPECT_EQ(run.status, 2) << run.output;
-        const std::vector<std::string> lines = omission_driver_lines(run.output);
+        const std::vector<std::string> lines = ftk_test_driver_lines(run.output);
         ASSERT_EQ(lines.size(), 1u) << run.output;
         const size_t file_end = lines[0].find(".json: ");
         ASSERT_NE(file_end, std::string::npos) << lines[0];

@@ -4,7 +4,6 @@
 // port and the rule; a shape the reader lets through ends in a module's numbered error.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,10 +66,7 @@ TEST(FtkFitWiringEdits, TheReaderRefusesEachShapeInOneLine) {
         const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device " + std::string(c.part));
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
-        std::vector<std::string> lines;
-        std::istringstream in(run.output);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("ftk-fit:", 0) == 0) lines.push_back(line);
+        const std::vector<std::string> lines = ftk_test_driver_lines(run.output);
         ASSERT_EQ(lines.size(), 1u) << run.output;
         const size_t file_end = lines[0].find(".json: ");
         ASSERT_NE(file_end, std::string::npos) << lines[0];
