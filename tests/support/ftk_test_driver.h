@@ -160,6 +160,18 @@ inline std::vector<std::string> ftk_test_driver_lines(const std::string& output)
     return lines;
 }
 
+// The reader refused the file (status 2) with one line of its own, whose reason, after the
+// file's name, is `message`; no internal error.
+inline void ftk_test_expect_refused(const FTK_TEST_DRIVER_RUN& run, const std::string& message) {
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.output.find("Internal Error"), std::string::npos) << run.output;
+    const std::vector<std::string> lines = ftk_test_driver_lines(run.output);
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    const size_t file_end = lines[0].find(".json: ");
+    ASSERT_NE(file_end, std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(file_end + 7), message);
+}
+
 // The atom of that name; a null JSON value when there is none.
 inline nlohmann::ordered_json& ftk_test_design_atom(nlohmann::ordered_json& design, const std::string& name) {
     static nlohmann::ordered_json s_none;

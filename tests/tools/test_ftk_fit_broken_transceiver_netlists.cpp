@@ -82,13 +82,7 @@ TEST(FtkFitBrokenTransceiverNetlists, TheReaderRefusesWhatTheBackEndCannotCount)
         JSON design = ftk_test_checked_part_design(c.part);
         c.edit(design);
         const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device " + std::string(c.part));
-        EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
-        const std::vector<std::string> lines = ftk_test_driver_lines(run.output);
-        ASSERT_EQ(lines.size(), 1u) << run.output;
-        const size_t file_end = lines[0].find(".json: ");
-        ASSERT_NE(file_end, std::string::npos) << lines[0];
-        EXPECT_EQ(lines[0].substr(file_end + 7), c.message);
+        ftk_test_expect_refused(run, c.message);
     }
 }
 
