@@ -28,6 +28,17 @@ bool fitcc_trace_op_was_consulted(const std::string& op);
 std::vector<std::string> fitcc_trace_consulted_ops();
 // The names listed in "host_fail_ops", trimmed.
 std::vector<std::string> fitcc_trace_fail_op_names();
+// Whether `op` names an operation of the host that "host_fail_ops" can make fail; asking
+// any other name whether it fails is an internal error of the host.
+bool fitcc_trace_op_is_known(const std::string& op);
+
+// The forced failures since the last clear: how many, and the operation of the latest
+// (an operation the trace holds once may have failed again since).
+struct FITCC_TRACE_FAILURES {
+    unsigned count = 0;
+    std::string last_op;
+};
+FITCC_TRACE_FAILURES fitcc_trace_failures();
 
 std::vector<FITCC_TRACE_ENTRY> fitcc_trace();
 // The names of the recorded operations, in order.
