@@ -75,13 +75,11 @@ bool FITCC_EXPERT::check_every_atom_placed() {
 
 void FITCC_EXPERT::enter_stage(const char* stage) {
     m_stage = stage;
-    m_stage_failures = fitcc_trace_failures().count;
+    m_stage_failures = fitcc_trace_failure_count();
 }
 
 void FITCC_EXPERT::fail_stage() {
-    const FITCC_TRACE_FAILURES failures = fitcc_trace_failures();
-    fitcc_fit_report_set_failed_stage(m_stage,
-                                      failures.count > m_stage_failures ? failures.last_op : std::string());
+    fitcc_fit_report_set_failed_stage(m_stage, fitcc_trace_last_failure(m_stage_failures));
 }
 
 bool FITCC_EXPERT::run_stages() {
@@ -126,7 +124,7 @@ bool FITCC_EXPERT::invoke_fitter() {
     fitcc_fit_report_clear();
     const size_t errors_before = MSG_LOG::get().count(MSG_POST_TYPE_ERROR);
     const size_t trace_before = fitcc_trace().size();
-    const unsigned failures_before = fitcc_trace_failures().count;
+    const size_t failures_before = fitcc_trace_failure_count();
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     if (expert == nullptr) {
         fitcc_fit_report_set_failed_stage("family expert look-up");
@@ -171,11 +169,10 @@ bool FITCC_EXPERT::invoke_fitter() {
         const std::vector<FITCC_TRACE_ENTRY> trace = fitcc_trace();
         std::set<std::string> named;
         if (!ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) == errors_before) {
-            // A stage that failed on no forced failure of its own, silently, can only have
-            // been led there by the last one before it.
-            const FITCC_TRACE_FAILURES failures = fitcc_trace_failures();
-            if (fitcc_fit_report().ending_operation.empty() && failures.count > failures_before)
-                fitcc_fit_report_set_ending_operation(failures.last_op);
+            // A stage that failed silently on no forced failure of its own can only have been
+            // led there by an earlier one.
+            if (fitcc_fit_report().ending_operation.empty())
+                fitcc_fit_report_set_ending_operation(fitcc_trace_last_failure(failures_before));
             const std::string& ending = fitcc_fit_report().ending_operation;
             if (!ending.empty()) {
                 fitcc_msg_host_operation_failed(ending.c_str())->post();

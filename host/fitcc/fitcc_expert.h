@@ -42,5 +42,5 @@ private:
     // The stage running, for the report of a failed fit.
     const char* m_stage = "";
     // The forced failures of the trace when the stage began.
-    unsigned m_stage_failures = 0;
+    size_t m_stage_failures = 0;
 };

@@ -116,7 +116,10 @@ struct TRACE_STATE {
     // The operations that are not recording stand-ins and were made to fail: the trace
     // holds the first failure of each.
     std::set<std::string> forced;
-    FITCC_TRACE_FAILURES failures;
+    // The forced failures, each time (a parameter write may fail thousands of times), and
+    // the operation of the last.
+    size_t failures = 0;
+    std::string last_failed;
 };
 
 TRACE_STATE& trace_state() {
@@ -141,8 +144,8 @@ bool trace_op_listed(const std::string& op) {
     std::lock_guard<std::mutex> lock(st.mutex);
     st.consulted.insert(op);
     if (listed) {
-        ++st.failures.count;
-        st.failures.last_op = op;
+        ++st.failures;
+        st.last_failed = op;
     }
     return listed;
 }
@@ -184,7 +187,8 @@ void fitcc_trace_clear() {
     st.entries.clear();
     st.consulted.clear();
     st.forced.clear();
-    st.failures = FITCC_TRACE_FAILURES();
+    st.failures = 0;
+    st.last_failed.clear();
 }
 
 bool fitcc_trace_op_was_consulted(const std::string& op) {
@@ -216,10 +220,16 @@ bool fitcc_trace_op_is_known(const std::string& op) {
                               [](const std::string& a, const std::string& b) { return a < b; });
 }
 
-FITCC_TRACE_FAILURES fitcc_trace_failures() {
+size_t fitcc_trace_failure_count() {
     TRACE_STATE& st = trace_state();
     std::lock_guard<std::mutex> lock(st.mutex);
     return st.failures;
+}
+
+std::string fitcc_trace_last_failure(size_t first) {
+    TRACE_STATE& st = trace_state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return st.failures > first ? st.last_failed : std::string();
 }
 
 std::string fitcc_trace_format() {

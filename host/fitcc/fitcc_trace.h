@@ -32,13 +32,11 @@ std::vector<std::string> fitcc_trace_fail_op_names();
 // any other name whether it fails is an internal error of the host.
 bool fitcc_trace_op_is_known(const std::string& op);
 
-// The forced failures since the last clear: how many, and the operation of the latest
-// (an operation the trace holds once may have failed again since).
-struct FITCC_TRACE_FAILURES {
-    unsigned count = 0;
-    std::string last_op;
-};
-FITCC_TRACE_FAILURES fitcc_trace_failures();
+// The number of forced failures since the last clear (an operation the trace holds once
+// counts each time it failed).
+size_t fitcc_trace_failure_count();
+// The operation of the last forced failure, when there were more than `first`; else empty.
+std::string fitcc_trace_last_failure(size_t first);
 
 std::vector<FITCC_TRACE_ENTRY> fitcc_trace();
 // The names of the recorded operations, in order.

@@ -356,35 +356,37 @@ TEST(FtkFitForcedOperations, NamesAreCheckedAgainstTheHostsOperations) {
 TEST(FtkFitForcedOperations, TheOneThatEndedTheFitIsNamed) {
     const struct {
         const char* name;
+        const char* part;
         const char* ops;
         const char* status_line;
         std::vector<std::string> errors;
         std::vector<std::string> warnings;
     } cases[] = {
-        {"PreparationEndedByTheLater", "FSAC_FF_POWER_UP_OP,FSAC_JTAG_PLACE_OP",
+        {"PreparationEndedByTheLater", "DRL8A", "FSAC_FF_POWER_UP_OP,FSAC_JTAG_PLACE_OP",
          "fit: failed (1 errors, 1 warnings) in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP",
          {"Error (170011): Host operation FSAC_JTAG_PLACE_OP failed (host_fail_ops)"},
          {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
-        {"TheListsOrderChangesNothing", "FSAC_JTAG_PLACE_OP,FSAC_FF_POWER_UP_OP",
+        {"TheListsOrderChangesNothing", "DRL8A", "FSAC_JTAG_PLACE_OP,FSAC_FF_POWER_UP_OP",
          "fit: failed (1 errors, 1 warnings) in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP",
          {"Error (170011): Host operation FSAC_JTAG_PLACE_OP failed (host_fail_ops)"},
          {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
         // The library reports the second refusal as its own internal error, which says why.
-        {"PostOperationsEndedByTheAdjustment", "FSAC_TBORROW_OP,FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP",
+        {"PostOperationsEndedByTheAdjustment", "DRL8A", "FSAC_TBORROW_OP,FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP",
          "fit: failed (1 errors, 2 warnings) in stage fitter post operations, at operation "
          "FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP",
          {"Error (170000): Internal Error: Failed in adjusting post fit netlist for CLKBUF"},
          {"Warning (170014): Host operation FSAC_TBORROW_OP failed because setting host_fail_ops names it",
           "Warning (170014): Host operation FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP failed because setting "
           "host_fail_ops names it"}},
-        {"OneTheFitGoesPast", "FSAC_FF_POWER_UP_OP",
+        {"OneTheFitGoesPast", "DRL8A", "FSAC_FF_POWER_UP_OP",
          "fit: succeeded (0 errors, 1 warnings), though operation FSAC_FF_POWER_UP_OP failed",
          {},
          {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device DRL8A --set host_fail_ops=") + c.ops);
+        const FTK_TEST_DRIVER_RUN r =
+            ftk_test_run_driver(std::string("--device ") + c.part + " --set 'host_fail_ops=" + c.ops + "'");
         EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1) << r.output;
         EXPECT_EQ(setrun_lines_with(r.output, "fit: "), std::vector<std::string>{c.status_line}) << r.output;
         EXPECT_EQ(setrun_lines_with(r.output, "Error ("), c.errors) << r.output;
