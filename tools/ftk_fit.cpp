@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct OPTIONS {
     std::string write_fitted_design;
     std::string library;
     std::string ini;
+    // The settings file's keys with their lines, and its name as the user gave it.
+    std::vector<CFG_INI_KEY> ini_keys;
+    std::string ini_given;
     std::vector<std::string> sets;
     int debug = -1;
     int size = 1;
@@ -225,11 +229,16 @@ void print_fit_status(bool fitted, const DESIGN& design) {
                 MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
     const FITCC_FIT_REPORT& report = fitcc_fit_report();
     if (!fitted && !report.failed_stage.empty()) std::printf(" in stage %s", report.failed_stage.c_str());
-    // A forced failure is named whatever came of it: the fit may have gone past it.
-    for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
-        if (!entry.failed) continue;
-        std::printf(fitted ? ", though operation %s failed" : ", at operation %s", entry.op.c_str());
-        break;
+    // A forced failure is named whatever came of it: the one that ended the fit, else the
+    // first, which the fit went past.
+    if (!fitted && !report.ending_operation.empty()) {
+        std::printf(", at operation %s", report.ending_operation.c_str());
+    } else {
+        for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
+            if (!entry.failed) continue;
+            std::printf(", though operation %s failed", entry.op.c_str());
+            break;
+        }
     }
     std::printf("\n");
     if (!report.periphery_placed.empty()) {
@@ -248,20 +257,32 @@ void print_fit_status(bool fitted, const DESIGN& design) {
 }
 
 // Settings and failure names that nothing in the fit asked for are mistakes of the
-// command line: a setting is warned about, a failure name that no operation of a
-// completed fit has is an error (status 2). So is a value the fit could not read as
-// its setting's type (it ran with the default instead); only the fit knows the types.
-bool check_unused_settings(const OPTIONS& opt, bool fitted) {
+// command line or the settings file: a setting is warned about, a failure name that no
+// operation of a fit that ran to its end performed is an error (status 2). So is a value
+// the fit could not read as its setting's type (it ran with the default instead); only
+// the fit knows the types.
+bool check_unused_settings(const OPTIONS& opt) {
     std::fflush(stdout);
     // A fit that stopped early had not yet reached every setting it reads.
     const bool ran_to_end = fitcc_fit_report().ran_to_end;
+    const auto warn_unread = [ran_to_end](const std::string& where, const std::string& key) {
+        if (ran_to_end)
+            std::fprintf(stderr, "ftk-fit: warning: %sunknown setting '%s' (nothing in the fit reads it)\n",
+                         where.c_str(), key.c_str());
+        else
+            std::fprintf(stderr, "ftk-fit: warning: %ssetting '%s' not read before the fit stopped\n", where.c_str(),
+                         key.c_str());
+    };
+    std::set<std::string> set_keys;
     for (const std::string& assignment : opt.sets) {
         std::string key = cfg_override_key(assignment);
-        if (key.empty() || cfg_was_read(key)) continue;
-        if (ran_to_end)
-            std::fprintf(stderr, "ftk-fit: warning: unknown setting '%s' (nothing in the fit reads it)\n", key.c_str());
-        else
-            std::fprintf(stderr, "ftk-fit: warning: setting '%s' not read before the fit stopped\n", key.c_str());
+        if (key.empty() || !set_keys.insert(key).second || cfg_was_read(key)) continue;
+        warn_unread("", key);
+    }
+    // A file's key that --set gave again was named above.
+    for (const CFG_INI_KEY& entry : opt.ini_keys) {
+        if (set_keys.count(entry.key) != 0 || cfg_was_read(entry.key)) continue;
+        warn_unread(opt.ini_given + ":" + std::to_string(entry.line) + ": ", entry.key);
     }
     bool ok = true;
     for (const CFG_BAD_VALUE& bad : cfg_bad_values()) {
@@ -271,8 +292,9 @@ bool check_unused_settings(const OPTIONS& opt, bool fitted) {
     }
     for (const std::string& name : fitcc_trace_fail_op_names()) {
         if (fitcc_trace_op_was_consulted(name)) continue;
-        if (fitted) {
-            std::fprintf(stderr, "ftk-fit: host_fail_ops: unknown operation '%s'\n", name.c_str());
+        if (ran_to_end) {
+            std::fprintf(stderr, "ftk-fit: host_fail_ops: operation '%s' not performed by the fit, which ran to its "
+                         "end\n", name.c_str());
             ok = false;
         } else {
             std::fprintf(stderr, "ftk-fit: host_fail_ops: operation '%s' not reached before the fit stopped\n",
@@ -390,7 +412,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
     }
-    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
+    opt.ini_given = opt.ini;
+    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error, &opt.ini_keys)) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
     }
@@ -428,6 +451,14 @@ int run(int argc, char** argv) {
                      key.c_str(), value.c_str(), INT_MIN, INT_MAX);
         return 2;
     }
+    // A failure name that no operation of the host has is wrong whatever the fit does.
+    bool unknown_op = false;
+    for (const std::string& name : fitcc_trace_fail_op_names()) {
+        if (fitcc_trace_op_is_known(name)) continue;
+        std::fprintf(stderr, "ftk-fit: host_fail_ops: unknown operation '%s'\n", name.c_str());
+        unknown_op = true;
+    }
+    if (unknown_op) return 2;
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
     std::string problem;
     if (!dump_dir_is_usable(opt.dump_dir, problem)) {
@@ -491,7 +522,7 @@ int run(int argc, char** argv) {
     std::printf("messages:\n");
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
     print_fit_status(fitted, *design);
-    bool settings_ok = check_unused_settings(opt, fitted);
+    bool settings_ok = check_unused_settings(opt);
     // Whatever the fit's result: a failed fit's netlist shows where it stopped.
     bool written = true;
     if (!opt.write_fitted_design.empty() && !design_write_json_file(*design, opt.write_fitted_design, &error)) {

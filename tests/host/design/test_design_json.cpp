@@ -333,6 +333,56 @@ void expect_read(const char* what, const std::string& text) {
     EXPECT_NE(design, nullptr) << what << ": " << error;
 }
 
+// JSON has one number type: a whole number is read as that number however it is spelt; only
+// a number with a fractional part is called one, and a whole number past the field's range is
+// refused naming the range.
+TEST(DesignJson, NumbersAreReadByValueNotBySpelling) {
+    const struct {
+        const char* spelling;
+        long long value;
+    } whole[] = {{"1e2", 100},          {"1E1", 10},         {"1e0", 1},        {"100.0", 100},
+                 {"-0.0", 0},           {"-0", 0},           {"2.5e1", 25},     {"-1e2", -100},
+                 {"0.0001e4", 1},       {"1000e-3", 1},      {"0e999", 0},      {"2147483647e0", 2147483647},
+                 {"-2.147483648e9", -2147483648LL}};
+    for (const auto& c : whole) {
+        const std::string text = design_with(
+            PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "parameters": {"int": {"5": )" + c.spelling + "}}}");
+        std::string error;
+        std::unique_ptr<DESIGN> design(design_read_json_text(text, "good.json", &error, DESIGN_READ_FRAGMENT));
+        ASSERT_NE(design, nullptr) << c.spelling << ": " << error;
+        std::string written;
+        ASSERT_TRUE(design_write_json_text(*design, &written, &error)) << error;
+        const nlohmann::json read_back = nlohmann::json::parse(written);
+        EXPECT_EQ(read_back["atoms"][1]["parameters"]["int"]["5"].get<long long>(), c.value) << c.spelling;
+    }
+    const std::string range = " is outside -2147483648 to 2147483647";
+    const struct {
+        const char* spelling;
+        std::string reason;
+    } refused[] = {
+        {"1.5", "expected an integer, found a number with a fraction"},
+        {"1e-1", "expected an integer, found a number with a fraction"},
+        {"1.0000000000000001", "expected an integer, found a number with a fraction"},
+        {"1e-400", "expected an integer, found a number with a fraction"},
+        {"1e10", "10000000000" + range},
+        {"-3e9", "-3000000000" + range},
+        {"18446744073709551615", "18446744073709551615" + range},
+        {"1.8446744073709551615e19", "18446744073709551615" + range},
+        {"18446744073709551616", "1.8446744073709552e+19" + range},
+        {"1e308", "1e+308" + range},
+        {"-1e300", "-1e+300" + range},
+    };
+    for (const auto& c : refused) {
+        expect_refused({c.spelling,
+                        design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "parameters": {"int": {"5": )" +
+                                    c.spelling + "}}}"),
+                        "bad.json: atom 'q' (atoms[1]): field 'parameters.int.5': " + c.reason});
+    }
+    // The version and the port numbers are numbers like any other.
+    expect_read("version 1e0",
+                R"({"format": "ftk-design", "version": 1e0, "name": "v", "family": "mirtel", "atoms": [{"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 1.15e2}]}]})");
+}
+
 // The netlist, the assignments and the files take texts as C strings: a NUL would cut a
 // name short (or leave it empty, which the netlist cannot name at all).
 TEST(DesignJson, TextsHoldingANulAreRefused) {
