@@ -129,14 +129,14 @@ def fault_sweep(ftk_fit, part, options, project, fitted, folder):
                     faults.append("%s: the fit went on as if nothing failed" % where)
                 elif status != 0 and reason not in output:
                     faults.append("%s: the failure is not told as %s" % (where, reason))
-                if hidden(at) != [".ftk_lock"] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
+                if hidden(at) != [] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
                     faults.append("%s: left %s" % (where, hidden(at) + hidden(os.path.join(at, "db"))))
             if copies(at) != expected:
                 faults.append("%s: a map copy is not the first fit's" % where)
             status, output = fit_runs.run_fit(ftk_fit, part, fitted, at, options=options)
             if fit_runs.classify(status, output)[0] != "fitted":
                 faults.append("%s: the next fit: %s" % (where, fit_runs.classify(status, output)))
-            elif hidden(at) != [".ftk_lock"] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
+            elif hidden(at) != [] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
                 faults.append("%s: left after the next fit %s" % (where, hidden(at) + hidden(os.path.join(at, "db"))))
     return faults, points
 
