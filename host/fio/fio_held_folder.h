@@ -20,9 +20,13 @@ public:
     // that folder, whatever stands at its path by then; a call for another `dir` opens
     // that one and holds it instead, so a later call for the first path opens it anew.
     // Without a scope each call opens the folder anew. With `make` a missing folder is
-    // made first. -1 when there is none, with the system's error in `*error` and
-    // `*making` true when making it failed.
+    // made first, then opened without following a link put at its name since. -1 when
+    // there is none, with the system's error in `*error` and `*making` true when making
+    // it failed.
     int open(const std::string& dir, bool make, int* error, bool* making);
+    // A descriptor of the folder a scope holds for `dir`, never opened anew; -1 when none
+    // is held, or with the system's error in `*error`.
+    int held(const std::string& dir, int* error);
 
 private:
     std::mutex m_mutex;
