@@ -132,7 +132,9 @@ int fio_db_folder_open(bool make, int* error, std::string* reason) {
     const std::string path = fio_db_folder_path();
     bool making = false;
     const int fd = fio_db_folder().open(path, make, error, &making);
-    if (fd < 0)
+    if (fd < 0 && *error == ELOOP && !making && fio_db_folder().follows_no_link())
+        *reason = "the database folder " + path + " cannot be opened: a symbolic link was put at its path during the fit";
+    else if (fd < 0)
         *reason = "the database folder " + path + (making ? " cannot be created: " : " cannot be opened: ") +
                   fio_error_text(*error);
     return fd;
@@ -196,8 +198,12 @@ bool FIO_DB_FOLDER_OWNER::take(std::string* other, bool* running, std::string* u
             struct stat info;
             const bool nothing_there =
                 ::fstatat(AT_FDCWD, fio_db_folder_path().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-            // No "db" yet: the fit makes it when it needs it.
-            if (error == ENOENT && nothing_there) return true;
+            // No "db" yet: the fit makes it when it needs it, and a link put there
+            // meanwhile is not the user's.
+            if (error == ENOENT && nothing_there) {
+                fio_db_folder().follow_no_link();
+                return true;
+            }
             *problem = error == ENOENT ? std::string("it is a symbolic link to nothing")
                                        : "it cannot be opened: " + fio_error_text(error);
             return false;

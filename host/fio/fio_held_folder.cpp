@@ -17,7 +17,18 @@ void FIO_HELD_FOLDER::leave() {
     if (--m_scopes > 0) return;
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_follow_no_link = false;
     std::string().swap(m_dir);
+}
+
+void FIO_HELD_FOLDER::follow_no_link() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_scopes > 0) m_follow_no_link = true;
+}
+
+bool FIO_HELD_FOLDER::follows_no_link() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_scopes > 0 && m_follow_no_link;
 }
 
 int FIO_HELD_FOLDER::open(const std::string& dir, bool make, int* error, bool* making) {
@@ -40,7 +51,8 @@ int FIO_HELD_FOLDER::open(const std::string& dir, bool make, int* error, bool* m
         }
     }
     // A folder made here is the one opened: a link put at its name meanwhile is not followed.
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (made_now ? O_NOFOLLOW : 0));
+    const bool no_link = made_now || (m_scopes > 0 && m_follow_no_link);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (no_link ? O_NOFOLLOW : 0));
     if (fd < 0) {
         *error = errno;
         return -1;

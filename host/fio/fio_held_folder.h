@@ -27,11 +27,16 @@ public:
     // A descriptor of the folder a scope holds for `dir`, never opened anew; -1 when none
     // is held, or with the system's error in `*error`.
     int held(const std::string& dir, int* error);
+    // Until the scopes end, the folder is opened only where no link stands at its path
+    // (ELOOP otherwise): nothing stood there when the caller looked.
+    void follow_no_link();
+    bool follows_no_link();
 
 private:
     std::mutex m_mutex;
     int m_scopes = 0;
     int m_fd = -1;
+    bool m_follow_no_link = false;
     // The path the descriptor was opened for: a call that names another folder gets
     // that one.
     std::string m_dir;
