@@ -133,7 +133,8 @@ int fio_db_folder_open(bool make, int* error, std::string* reason) {
     bool making = false;
     const int fd = fio_db_folder().open(path, make, error, &making);
     if (fd < 0 && *error == ELOOP && !making && fio_db_folder().follows_no_link())
-        *reason = "the database folder " + path + " cannot be opened: a symbolic link was put at its path during the fit";
+        *reason = "the database folder " + path +
+                  " cannot be opened: a symbolic link was put at its path during the fit";
     else if (fd < 0)
         *reason = "the database folder " + path + (making ? " cannot be created: " : " cannot be opened: ") +
                   fio_error_text(*error);
@@ -196,14 +197,16 @@ bool FIO_DB_FOLDER_OWNER::take(std::string* other, bool* running, std::string* u
         fd = fio_db_folder_open(false, &error, &reason);
         if (fd < 0) {
             struct stat info;
-            const bool nothing_there =
-                ::fstatat(AT_FDCWD, fio_db_folder_path().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-            // No "db" yet: the fit makes it when it needs it, and a link put there
-            // meanwhile is not the user's.
-            if (error == ENOENT && nothing_there) {
+            const bool looked = ::fstatat(AT_FDCWD, fio_db_folder_path().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            const bool nothing_there = !looked && errno == ENOENT;
+            // No "db" yet, or a file there that no project shares: the fit makes the
+            // folder or refuses the file when it needs it, and a link put there meanwhile
+            // is not the user's.
+            if ((error == ENOENT && nothing_there) || (error == ENOTDIR && looked && !S_ISLNK(info.st_mode))) {
                 fio_db_folder().follow_no_link();
                 return true;
             }
+            if (error == ENOTDIR) return true;
             *problem = error == ENOENT ? std::string("it is a symbolic link to nothing")
                                        : "it cannot be opened: " + fio_error_text(error);
             return false;

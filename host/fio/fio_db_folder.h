@@ -65,13 +65,14 @@ public:
     FIO_DB_FOLDER_OWNER(const FIO_DB_FOLDER_OWNER&) = delete;
     FIO_DB_FOLDER_OWNER& operator=(const FIO_DB_FOLDER_OWNER&) = delete;
 
-    // True when there is no "db" yet or it is this project's now, with the system's
-    // reason in `*unrecorded` when the project could not be written in it (it is this
-    // project's for this fit all the same). Holding it, removes the temporaries of fits
-    // no longer running there. False when another project's: `*other` names its folder
-    // (empty when not known) and `*running` says whether a fit holds it now; or when it
-    // cannot serve (it cannot be opened or locked, or its record cannot be read or is
-    // not a regular file), with `*problem` saying why.
+    // True when there is no "db" folder yet (a file there is the fit's to refuse when it
+    // needs the folder) or it is this project's now, with the system's reason in
+    // `*unrecorded` when the project could not be written in it (it is this project's
+    // for this fit all the same). Holding it, removes the temporaries of fits no longer
+    // running there. False when another project's: `*other` names its folder (empty when
+    // not known) and `*running` says whether a fit holds it now; or when it cannot serve
+    // (it cannot be opened or locked, or its record cannot be read or is not a regular
+    // file), with `*problem` saying why.
     bool take(std::string* other, bool* running, std::string* unrecorded, std::string* problem);
 
 private:
