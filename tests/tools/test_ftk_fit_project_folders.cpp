@@ -69,7 +69,8 @@ struct PJF_READ_ONLY {
         const fs::perm_options how = writable ? fs::perm_options::add : fs::perm_options::remove;
         fs::permissions(folder, writable ? fs::perms::owner_write : write, how, ignored);
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, ignored))
-            if (!entry.is_symlink()) fs::permissions(entry.path(), writable ? fs::perms::owner_write : write, how, ignored);
+            if (!entry.is_symlink())
+                fs::permissions(entry.path(), writable ? fs::perms::owner_write : write, how, ignored);
     }
 };
 
@@ -107,7 +108,8 @@ TEST(FtkFitProjectFolders, AnOwnerRecordThatIsNoReadableFileRefusesTheFit) {
     PJF_SHARED_DB shared;
     const fs::path record = shared.a / "db" / ".ftk_project";
     const std::string refused =
-        "ftk-fit: project folder '" + shared.b.string() + "' cannot use its database folder db: its record .ftk_project ";
+        "ftk-fit: project folder '" + shared.b.string() +
+        "' cannot use its database folder db: its record .ftk_project ";
     const struct {
         const char* name;
         std::function<void()> plant;
@@ -142,7 +144,8 @@ TEST(FtkFitProjectFolders, AnOwnerRecordThatIsNoReadableFileRefusesTheFit) {
              {"error=EIO", "Input/output error"}, {"error=EMFILE", "Too many open files"}}) {
         SCOPED_TRACE(injection);
         const FTK_TEST_DRIVER_RUN run =
-            ftk_test_run_driver_traced(shared.fit_b(), "openat", 1, injection, "", fs::canonical(shared.a / "db").string());
+            ftk_test_run_driver_traced(shared.fit_b(), "openat", 1, injection, "",
+                                       fs::canonical(shared.a / "db").string());
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_EQ(run.output, refused + "cannot be read: " + reason + "\n");
         shared.expect_nothing_written();
@@ -177,7 +180,8 @@ TEST(FtkFitProjectFolders, AFailedOpenOfTheDatabaseFolderRefusesBeforeAnythingIs
     const std::string named = "ftk-fit: project folder '" + shared.b.string() + "' ";
     for (int n : {1, 2, 3}) {
         SCOPED_TRACE(n);
-        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver_traced(shared.fit_b(), "openat", n, "error=EMFILE", "", "db");
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_run_driver_traced(shared.fit_b(), "openat", n, "error=EMFILE", "", "db");
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_EQ(run.output, named + (n == 1 ? "cannot use its database folder db: it cannot be opened: Too many open "
                                                 "files\n"
@@ -229,67 +233,68 @@ TEST(FtkFitProjectFolders, AFailedOpenInTheDatabaseFolderIsToldNeverAsAChange) {
 
 namespace {
 
-// Five fits of TRV44H at size 16 while db/ is swapped again and again for a link to a
-// folder outside the project: with `found`, a db/ stands before each fit and is swapped
-// once the fit holds it; else each fit makes db/ in a new project. Nothing of the fit
-// reaches the folder outside, and a fit that finds the link in its way says so.
-void pjf_swap_database_folder(bool found) {
-    FTK_TEST_FOLDER folder;
-    const fs::path outside = folder.path / "outside";
-    fs::create_directories(outside);
-    for (int run_number = 0; run_number < 5; ++run_number) {
-        SCOPED_TRACE(run_number);
-        const fs::path project = folder.path / ("p" + std::to_string(found ? 0 : run_number));
-        const fs::path db = project / "db";
-        const fs::path away = project / "db.away";
-        if (found && run_number == 0) {
-            ASSERT_EQ(pjf_run(s_pjf_part + " --project-dir " + project.string()).status, 0);
-        }
-        std::future<FTK_TEST_DRIVER_RUN> fit = std::async(std::launch::async, [&] {
-            return pjf_run(s_pjf_part + " --size 16 --project-dir " + project.string());
-        });
-        if (found) {
-            ASSERT_TRUE(ftk_test_wait_for_lock(db));
-        }
-        std::atomic<bool> stop{false};
-        int swaps = 0;
-        std::thread swapper([&] {
-            while (!stop) {
-                struct stat info;
-                if (lstat(db.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || rename(db.c_str(), away.c_str()) != 0) {
-                    usleep(100);
-                    continue;
-                }
-                ++swaps;
-                const bool linked = symlink(outside.c_str(), db.c_str()) == 0;
-                usleep(1000);
-                if (linked) unlink(db.c_str());
-                rename(away.c_str(), db.c_str());
+// A TRV44H fit at size 16 in a new project folder while, from the moment the fit has
+// made db/, it is swapped again and again for a link to `outside`.
+FTK_TEST_DRIVER_RUN pjf_fit_swapping_database_folder(const fs::path& project, const fs::path& outside, int* swaps) {
+    const fs::path db = project / "db";
+    const fs::path away = project / "db.away";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            struct stat info;
+            if (lstat(db.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || rename(db.c_str(), away.c_str()) != 0) {
+                usleep(100);
+                continue;
             }
-        });
-        const FTK_TEST_DRIVER_RUN run = fit.get();
-        stop = true;
-        swapper.join();
-        EXPECT_GT(swaps, 0);
-        EXPECT_TRUE(ftk_test_folder_entries(outside).empty()) << run.output;
-        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
-        if (run.status == 0) {
-            EXPECT_EQ(ftk_test_read_file(db / ".ftk_project"), fs::canonical(project).string() + "\n");
-        } else {
-            EXPECT_EQ(run.status, 1) << run.output;
-            EXPECT_TRUE(ftk_test_output_has(
-                run, "the database folder db cannot be opened: a symbolic link was put at its path during the fit"))
-                << run.output;
+            ++*swaps;
+            const bool linked = symlink(outside.c_str(), db.c_str()) == 0;
+            usleep(1000);
+            if (linked) unlink(db.c_str());
+            rename(away.c_str(), db.c_str());
         }
-    }
+    });
+    const FTK_TEST_DRIVER_RUN run = pjf_run(s_pjf_part + " --size 16 --project-dir " + project.string());
+    stop = true;
+    swapper.join();
+    return run;
 }
 
 }  // namespace
 
-TEST(FtkFitProjectFolders, ADatabaseFolderSwappedForALinkSendsNothingOutside) { pjf_swap_database_folder(true); }
-
+// db/ that a large fit made, swapped again and again during the fit for a link to a
+// folder outside the project (ten fits, two at a time): nothing of the fit reaches that
+// folder, the project is recorded in its own db/, and a fit that meets the link where
+// it made db/ says so.
 TEST(FtkFitProjectFolders, ADatabaseFolderTheFitMadeSwappedForALinkSendsNothingOutside) {
-    pjf_swap_database_folder(false);
+    FTK_TEST_FOLDER folder;
+    const fs::path outside = folder.path / "outside";
+    fs::create_directories(outside);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path projects[] = {folder.path / ("p" + std::to_string(round)),
+                                     folder.path / ("q" + std::to_string(round))};
+        int swaps[2] = {0, 0};
+        std::future<FTK_TEST_DRIVER_RUN> beside = std::async(std::launch::async, [&] {
+            return pjf_fit_swapping_database_folder(projects[1], outside, &swaps[1]);
+        });
+        const FTK_TEST_DRIVER_RUN runs[] = {pjf_fit_swapping_database_folder(projects[0], outside, &swaps[0]),
+                                            beside.get()};
+        for (int i = 0; i < 2; ++i) {
+            const FTK_TEST_DRIVER_RUN& run = runs[i];
+            EXPECT_GT(swaps[i], 0);
+            EXPECT_TRUE(ftk_test_folder_entries(outside).empty()) << run.output;
+            EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+            if (run.status == 0) {
+                EXPECT_EQ(ftk_test_read_file(projects[i] / "db" / ".ftk_project"),
+                          fs::canonical(projects[i]).string() + "\n");
+            } else {
+                EXPECT_EQ(run.status, 1) << run.output;
+                EXPECT_TRUE(ftk_test_output_has(run, "the database folder db cannot be opened: a symbolic link was "
+                                                     "put at its path during the fit"))
+                    << run.output;
+            }
+        }
+    }
 }
 
 // A reader that stops taking the report (`| head -c 10`, or one that reads nothing) fails
