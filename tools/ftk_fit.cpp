@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -159,8 +160,8 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     return true;
 }
 
-// The dump folder must be a writable folder, or one that can be made in a writable
-// parent; checked before the fit so that no dump is lost halfway.
+// The dump folder must be a folder, or one that can be made where the path leads; it is
+// made at the first dump, so a fit that dumps nothing needs no right to write there.
 bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
     std::error_code ec;
     std::filesystem::path path = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
@@ -179,10 +180,6 @@ bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
             problem = "is not a folder";
             return false;
         }
-        if (access(path.c_str(), W_OK | X_OK) != 0) {
-            problem = "is not writable";
-            return false;
-        }
         return true;
     }
     std::filesystem::path parent = std::filesystem::absolute(path, ec).parent_path();
@@ -190,8 +187,8 @@ bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
         if (parent == parent.parent_path()) break;
         parent = parent.parent_path();
     }
-    if (!std::filesystem::is_directory(parent, ec) || access(parent.c_str(), W_OK | X_OK) != 0) {
-        problem = "cannot be created";
+    if (!std::filesystem::is_directory(parent, ec)) {
+        problem = "cannot be created: " + fio_error_text(ENOTDIR);
         return false;
     }
     return true;
@@ -213,11 +210,11 @@ bool enter_project_dir(OPTIONS& opt, bool dump_dir_given, std::string& problem) 
     }
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
-        problem = "cannot be created";
+        problem = "cannot be created" + (ec ? ": " + ec.message() : std::string());
         return false;
     }
     if (chdir(dir.c_str()) != 0) {
-        problem = "cannot be entered";
+        problem = "cannot be entered: " + fio_error_text(errno);
         return false;
     }
     return true;
@@ -310,16 +307,23 @@ std::string project_folder_name(const OPTIONS& opt) {
     return opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
 }
 
-// The database folder serves this project, or the fit is refused naming both projects.
+// The database folder serves this project, or the fit is refused naming both projects,
+// or naming the folder and why it cannot serve.
 bool take_db_folder(const OPTIONS& opt, FIO_DB_FOLDER_OWNER* owner) {
     std::string other;
     bool running = false;
     std::string unrecorded;
-    if (owner->take(&other, &running, &unrecorded)) {
+    std::string problem;
+    if (owner->take(&other, &running, &unrecorded, &problem)) {
         if (!unrecorded.empty())
             std::fprintf(stderr, "ftk-fit: warning: database folder db: cannot write .ftk_project, which names the "
                          "project it serves: %s\n", unrecorded.c_str());
         return true;
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "ftk-fit: project folder '%s' cannot use its database folder db: %s\n",
+                     project_folder_name(opt).c_str(), problem.c_str());
+        return false;
     }
     const std::string named = other.empty() ? std::string("another project") : "project folder '" + other + "'";
     std::fprintf(stderr, "ftk-fit: project folder '%s' shares its database folder db with %s%s; a database "
@@ -346,6 +350,9 @@ bool report_written(std::string* reason) {
 // A host fault outside the fit (the fit itself turns one into error 170000) ends the
 // driver with a line, not an abort.
 int main(int argc, char** argv) {
+    // A reader that stops taking the report (`| head`) is a failed write, told and
+    // counted as one, not a signal that ends the driver halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const int status = run(argc, argv);
         // A report that did not reach its reader is no success.
@@ -432,9 +439,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
         return 2;
     }
-    // Only of fits that no longer run, before this one begins a file of its own.
+    // Only of fits that no longer run, before this one begins a file of its own; those of
+    // db/ once it is this project's.
     fio_remove_dead_temporaries(AT_FDCWD);
-    fio_remove_leftover_db_temporaries();
     FIO_DB_FOLDER_OWNER db_owner;
     if (!take_db_folder(opt, &db_owner)) return 2;
     for (const std::string& assignment : opt.sets) {
@@ -481,7 +488,8 @@ int run(int argc, char** argv) {
     // The files an embedded design ships with, in the project folder before the fit reads them.
     if (opt.design.empty()) {
         if (!design_write_memory_files(*design, &error)) {
-            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            std::fprintf(stderr, "ftk-fit: project folder '%s': %s\n", project_folder_name(opt).c_str(),
+                         error.c_str());
             return 2;
         }
         for (const DESIGN_MEMORY_FILE& file : design->get_memory_files())

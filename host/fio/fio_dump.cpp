@@ -162,8 +162,8 @@ int fio_dump_folder_open(const std::string& dir, std::string* reason) {
     bool making = false;
     const int fd = fio_dump_folder().open(dir, true, &error, &making);
     if (fd >= 0) return fd;
-    *reason = making ? "the dump folder " + dir + " cannot be created"
-                     : "the dump folder " + dir + " cannot be opened: " + fio_error_text(error);
+    *reason = "the dump folder " + dir + (making ? " cannot be created: " : " cannot be opened: ") +
+              fio_error_text(error);
     return -1;
 }
 

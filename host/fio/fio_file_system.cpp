@@ -14,8 +14,7 @@ std::function<void(const std::string&)>& fio_read_hook() {
 
 bool fio_file_stat(const std::string& name, bool follow, struct stat* info) {
     FIO_FILE_AT at;
-    if (name.empty() || !at.locate(name, false)) return false;
-    at.see_staged();
+    if (name.empty() || !at.locate(name, false) || !at.see_staged()) return false;
     return ::fstatat(at.folder(), at.name().c_str(), info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
