@@ -424,26 +424,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
     }
-    if (!enter_project_dir(opt, app.count("--dump-dir") > 0, error)) {
-        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
-        return 2;
-    }
-    // Before anything is written: a second fit in the folder would mix its files with
-    // this one's.
-    FIO_PROJECT_LOCK project_lock;
-    bool in_use = false;
-    if (!project_lock.take(&in_use, &error)) {
-        std::error_code ignored;
-        const std::string folder =
-            opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
-        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
-        return 2;
-    }
-    // Only of fits that no longer run, before this one begins a file of its own; those of
-    // db/ once it is this project's.
-    fio_remove_dead_temporaries(AT_FDCWD);
-    FIO_DB_FOLDER_OWNER db_owner;
-    if (!take_db_folder(opt, &db_owner)) return 2;
+    // The settings next: a refused one takes no folder and writes nothing.
     for (const std::string& assignment : opt.sets) {
         if (!cfg_apply_override(assignment, error)) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
@@ -466,6 +447,26 @@ int run(int argc, char** argv) {
         unknown_op = true;
     }
     if (unknown_op) return 2;
+    if (!enter_project_dir(opt, app.count("--dump-dir") > 0, error)) {
+        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
+        return 2;
+    }
+    // Before anything is written: a second fit in the folder would mix its files with
+    // this one's.
+    FIO_PROJECT_LOCK project_lock;
+    bool in_use = false;
+    if (!project_lock.take(&in_use, &error)) {
+        std::error_code ignored;
+        const std::string folder =
+            opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
+        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
+        return 2;
+    }
+    // Only of fits that no longer run, before this one begins a file of its own; those of
+    // db/ once it is this project's.
+    fio_remove_dead_temporaries(AT_FDCWD);
+    FIO_DB_FOLDER_OWNER db_owner;
+    if (!take_db_folder(opt, &db_owner)) return 2;
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
     std::string problem;
     if (!dump_dir_is_usable(opt.dump_dir, problem)) {
