@@ -66,7 +66,6 @@ operation was made to fail: the library reports some refusals of the host so), a
 Exits 1 when a run ends in a fault.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -422,22 +421,31 @@ FAULT_CLASSES = ("blamed-other", "posted-twice", "range-moved", "refused-in-rang
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=3,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
-    parser.add_argument("--keys", default="", help="only the keys this regular expression finds")
-    parser.add_argument("--timeout", type=float, default=60, help="seconds a run may take")
+    parser.add_argument("--keys", default="", help="only the keys this regular expression finds (default: every key)")
+    parser.add_argument("--timeout", type=fit_runs.seconds, default=60,
+                        help="seconds a run may take (default %(default)s)")
     parser.add_argument("--no-pairs", action="store_true", help="leave the pairs of settings out")
     parser.add_argument("--no-ops", action="store_true", help="leave the forced host operations out")
     parser.add_argument("--no-files", action="store_true", help="leave the settings files out")
     parser.add_argument("--list-keys", action="store_true", help="print the keys with their values and stop")
     parser.add_argument("--all-outcomes", action="store_true", help="list every run, not only the faults")
     args = parser.parse_args()
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = fit_runs.REPOSITORY
     keys, files = discover_keys(root)
     if args.keys:
-        keys = {k: v for k, v in keys.items() if re.search(args.keys, k)}
+        try:
+            found = re.compile(args.keys)
+        except re.error as error:
+            fit_runs.fail("--keys: %s is not a regular expression: %s" % (args.keys, error))
+        keys = {k: v for k, v in keys.items() if found.search(k)}
+    if not keys:
+        fit_runs.fail("no key the library reads matches --keys %s" % args.keys if args.keys else
+                      "no key found in the library's sources under %s" % os.path.join(root, "fitter"))
     INT_KEYS.update(k for k, (kind, _) in keys.items() if kind == "int")
     spelled = spelled_ranges(root)
     if args.list_keys:
@@ -447,8 +455,8 @@ def main():
         print("keys: %d" % len(keys))
         return 0
 
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
     started = time.time()
     workdir = fit_runs.scratch_folder("")
     runs = []
