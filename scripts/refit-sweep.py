@@ -23,7 +23,6 @@ not by a signal.
                          [--sizes 1,4,16] [--keep DIR] [--faults]
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -211,20 +210,25 @@ def fitted_name(project):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=2,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--parts", default=",".join(TRANSCEIVER_PARTS), help="comma-separated parts (default: the five transceiver parts)")
     parser.add_argument("--sizes", default="1,4,16", help="comma-separated sizes (default 1,4,16)")
-    parser.add_argument("--keep", default="", help="keep the designs and fits in this folder")
+    parser.add_argument("--keep", default="",
+                        help="keep the designs and fits in this folder (default: a scratch folder, removed)")
     parser.add_argument("--faults", action="store_true",
                         help="repeat each first fit with a failure injected at each file call (strace)")
     args = parser.parse_args()
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
+    if args.faults and not shutil.which("strace"):
+        fit_runs.fail("--faults needs strace: install it with scripts/install-deps.sh")
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
+    sizes = fit_runs.sizes_of(args.sizes)
     started = time.time()
     workdir = fit_runs.scratch_folder(args.keep)
-    combinations = [(part, int(size), free) for part in args.parts.split(",") if part
-                    for size in args.sizes.split(",") if size for free in (False, True)]
+    combinations = [(part, size, free) for part in parts for size in sizes for free in (False, True)]
 
     def work(i):
         part, size, free = combinations[i]
