@@ -48,7 +48,7 @@ std::vector<FPP_CELL*> FPP_DESIGN::get_cells(FPP_SYMBOL type) const {
 }
 
 FPP_CELL* FPP_DESIGN::get_cell_by_payload(int64_t payload) const {
-    std::map<int64_t, std::vector<FPP_CELL*>>::const_iterator it = m_cells_by_payload.find(payload);
+    const auto it = m_cells_by_payload.find(payload);
     return it == m_cells_by_payload.end() || it->second.empty() ? nullptr : it->second.front();
 }
 

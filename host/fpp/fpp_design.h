@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
@@ -74,7 +75,8 @@ private:
     std::vector<FPP_CELL*> m_cells;
     std::vector<FPP_LINK*> m_links;
     std::map<FPP_SYMBOL, std::vector<FPP_CELL*>> m_cells_by_type;
-    std::map<int64_t, std::vector<FPP_CELL*>> m_cells_by_payload;
+    // Hashed, for look-up only: the modules ask per atom.
+    std::unordered_map<int64_t, std::vector<FPP_CELL*>> m_cells_by_payload;
     std::unique_ptr<FPP_PROPAGATION> m_kept_propagation;
     uint64_t m_kept_at = 0;
 };
