@@ -396,7 +396,7 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
 
     for (FPP_RR_NODE* node : made.nodes)
         if (!node->is_source(source)) node->occupy(source);
-    source->m_routing.modify().routes.push_back(made);
+    source->route_list().append(std::move(made));
     return true;
 }
 
@@ -404,8 +404,7 @@ void FPP_ROUTER::unroute(FPP_RR_NODE* source, size_t index) {
     if (index >= source->routes().size())
         MSG_INTERNAL_ERROR::report("index < source->routes().size()", "FPP", __FILE__, __LINE__);
     const FPP_ROUTE removed = source->routes()[index];
-    std::vector<FPP_ROUTE>& routes = source->m_routing.modify().routes;
-    routes.erase(routes.begin() + static_cast<std::ptrdiff_t>(index));
+    source->route_list().erase(index);
     // The nodes the other routes pass are marked once: asking every route about each
     // node made a clock's unroute cost its routes times the route's length.
     const FPP_DEVICE* device = source->device();
