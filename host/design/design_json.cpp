@@ -711,7 +711,7 @@ bool json_whole_number(const std::string& text, JSON* whole) {
 // It also follows where it is, so that a number no double holds is named by its field.
 class DESIGN_JSON_SAX {
 public:
-    explicit DESIGN_JSON_SAX(JSON& root) : m_dom(root) {}
+    explicit DESIGN_JSON_SAX(JSON& root) : m_root(root), m_dom(root) {}
 
     const std::string& duplicate_key() const { return m_duplicate_key; }
     // Of a number no double holds: its text (empty when there is none), its atom (-1
@@ -737,26 +737,26 @@ public:
     }
     bool binary(JSON::binary_t& value) { return value_done(m_dom.binary(value)); }
     bool start_object(std::size_t elements) {
-        m_open_objects.emplace_back();
-        m_frames.push_back({false, 0, std::string()});
+        const bool result = m_dom.start_object(elements);
+        m_frames.push_back({false, 0, std::string(), opened()});
         if (in_atom() && m_frames.size() == 3) m_atom_name.clear();
-        return m_dom.start_object(elements);
+        return result;
     }
     bool key(JSON::string_t& key) {
-        std::vector<std::string>& keys = m_open_objects.back();
-        if (m_duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) m_duplicate_key = key;
-        keys.push_back(key);
+        // The open object's own map is the index of its keys: a repeat costs one lookup.
+        const JSON::object_t& keys = m_frames.back().value->get_ref<const JSON::object_t&>();
+        if (m_duplicate_key.empty() && keys.find(key) != keys.end()) m_duplicate_key = key;
         m_frames.back().key = key;
         return m_dom.key(key);
     }
     bool end_object() {
-        m_open_objects.pop_back();
         m_frames.pop_back();
         return value_done(m_dom.end_object());
     }
     bool start_array(std::size_t elements) {
-        m_frames.push_back({true, 0, std::string()});
-        return m_dom.start_array(elements);
+        const bool result = m_dom.start_array(elements);
+        m_frames.push_back({true, 0, std::string(), opened()});
+        return result;
     }
     bool end_array() {
         m_frames.pop_back();
@@ -780,7 +780,16 @@ private:
         bool array;
         size_t index;
         std::string key;
+        JSON* value;
     };
+
+    // The object or array the parser has just opened, where the document holds it.
+    JSON* opened() {
+        if (m_frames.empty()) return &m_root;
+        FRAME& parent = m_frames.back();
+        if (parent.array) return &parent.value->back();
+        return &parent.value->get_ref<JSON::object_t&>().find(parent.key)->second;
+    }
 
     bool in_atom() const { return m_frames.size() >= 2 && m_frames[0].key == "atoms" && m_frames[1].array; }
     // An element of an array is done: the next one has the next index.
@@ -798,8 +807,8 @@ private:
         return path.empty() ? "(top level)" : path;
     }
 
+    JSON& m_root;
     nlohmann::detail::json_sax_dom_parser<JSON> m_dom;
-    std::vector<std::vector<std::string>> m_open_objects;
     std::string m_duplicate_key;
     std::vector<FRAME> m_frames;
     std::string m_atom_name;

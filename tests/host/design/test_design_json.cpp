@@ -383,6 +383,49 @@ TEST(DesignJson, NumbersAreReadByValueNotBySpelling) {
                 R"({"format": "ftk-design", "version": 1e0, "name": "v", "family": "mirtel", "atoms": [{"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 1.15e2}]}]})");
 }
 
+// Keys of one object, "0", "1", ... up to `count`, each with `value`; `repeat` adds the
+// last one again at the end.
+std::string numbered_keys(int count, const char* value, bool repeat) {
+    std::string keys;
+    for (int key = 0; key < count; ++key) keys += (key > 0 ? ", \"" : "\"") + std::to_string(key) + "\": " + value;
+    if (repeat) keys += ", \"" + std::to_string(count - 1) + "\": " + value;
+    return keys;
+}
+
+std::string pad_with_parameters(const std::string& kind, const std::string& keys) {
+    return design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 115}], "parameters": {")" + kind +
+                       "\": {" + keys + "}}}");
+}
+
+// Every key is looked for among its own object's: distinct keys are never taken for a
+// repeat however many there are, and a repeat at the very end is still found.
+TEST(DesignJson, ObjectsOfManyKeysAreReadAndTheirLastKeyRepeatedIsRefused) {
+    std::string error;
+    std::unique_ptr<DESIGN> design(design_read_json_text(
+        pad_with_parameters("bool", numbered_keys(CGA_BOOL_DATA_MAX, "true", false)), "many.json", &error,
+        DESIGN_READ_FRAGMENT));
+    ASSERT_NE(design, nullptr) << error;
+    const CDB_ATOM_NODE* pad = *design->get_netlist()->begin_node_list();
+    for (int key : {0, CGA_BOOL_DATA_MAX / 2, CGA_BOOL_DATA_MAX - 1}) {
+        bool value = false;
+        EXPECT_TRUE(cga_current_interface()->get_bool_data(pad, static_cast<CGA_BOOL_DATA_ENUM>(key), &value)) << key;
+        EXPECT_TRUE(value) << key;
+    }
+
+    const std::string last = std::to_string(CGA_BOOL_DATA_MAX - 1);
+    const BAD_INPUT cases[] = {
+        {"every bool key, the last twice", pad_with_parameters("bool", numbered_keys(CGA_BOOL_DATA_MAX, "true", true)),
+         "bad.json: the key \"" + last + "\" appears twice in one object"},
+        // Far more keys than a kind has: the first beyond it in the object's order is named.
+        {"40 000 string keys", pad_with_parameters("string", numbered_keys(40000, "\"v\"", false)),
+         "bad.json: atom 'p' (atoms[0]): field 'parameters.string.100': unknown string parameter key (a number below "
+         "64)"},
+        {"40 000 string keys, the last twice", pad_with_parameters("string", numbered_keys(40000, "\"v\"", true)),
+         "bad.json: the key \"39999\" appears twice in one object"},
+    };
+    for (const BAD_INPUT& c : cases) expect_refused(c);
+}
+
 // The netlist, the assignments and the files take texts as C strings: a NUL would cut a
 // name short (or leave it empty, which the netlist cannot name at all).
 TEST(DesignJson, TextsHoldingANulAreRefused) {
