@@ -23,8 +23,6 @@ public:
     // GID is unknown or not of that type, or a style or die does not exist.
     bool get_location_name(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid, std::string& name, int naming_style,
                            int die_index) const;
-    // False under the same conditions as for a name.
-    bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const;
 
 private:
     DEV_PART_ENUM m_part;

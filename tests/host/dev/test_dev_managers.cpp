@@ -127,12 +127,6 @@ TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {
     EXPECT_EQ(name, "PIN_A2");
     EXPECT_FALSE(translator->get_location_name(DEV_ELEMENT_DSP, lab, name, 0, 0));
     EXPECT_FALSE(translator->get_location_name(DEV_ELEMENT_LAB, lab, name, 1, 0));
-    DEV_LOCATION location;
-    ASSERT_TRUE(translator->get_location(lab, location));
-    EXPECT_EQ(location[DEV_LOCATION_X], 1);
-    EXPECT_EQ(location[DEV_LOCATION_Y], 2);
-    EXPECT_EQ(location[DEV_LOCATION_SUB_LOCATION], 0);
-    EXPECT_EQ(location[DEV_LOCATION_ELEMENT], DEV_ELEMENT_LAB);
 
     auto other = ftk_test_default_device(DEV_FAMILY_MIRTEL);
     DMGR_UTILITY::set_current_device(other.get());
