@@ -64,8 +64,6 @@ public:
     // A verbose translator says on the debug channel ("U2B", level 2) why a record
     // does not translate.
     void set_verbose(bool verbose) { m_verbose = verbose; }
-    bool is_verbose() const { return m_verbose; }
-    U2B_CONFIG_TYPE get_config_type() const { return m_type; }
 
     // New content, or null when the record does not translate.
     U2B_BCM_CONTENT* translate(const U2B_ATOM_CONTENT& content, const U2B_CONFIG* config) const;
