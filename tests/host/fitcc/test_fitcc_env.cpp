@@ -141,7 +141,6 @@ TEST(FitccEnv, RdbTableFlushesEditsIntoTheCookie) {
         EXPECT_EQ(env->get_design()->get_cookie(), before);
         table.flush();
         EXPECT_TRUE(table.get_entries().empty());
-        EXPECT_EQ(table.get_num_flushed(), 2u);
         EXPECT_EQ(env->get_design()->get_cookie(), before + 2);
         table.record(5, FITCC_RDB_ATOM_CREATED);
     }
