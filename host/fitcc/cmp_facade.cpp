@@ -5,6 +5,7 @@
 #include "host/acf/acf_variables.h"
 #include "host/design/design.h"
 #include "host/dev/dev_device.h"
+#include "host/gen/gen_owned.h"
 #include "host/hdb/hdb_cmp_action_pt_instance.h"
 #include "host/hdb/hdb_option.h"
 
@@ -53,9 +54,7 @@ CMP_FACADE::~CMP_FACADE() {
 }
 
 void CMP_FACADE::set_cmp_action_pt_instance(HDB_CMP_ACTION_PT_INSTANCE* instance) {
-    if (instance == m_action_instance) return;
-    delete m_action_instance;
-    m_action_instance = instance;
+    gen_replace_owned(m_action_instance, instance);
 }
 
 DEV_FAMILY_ENUM CMP_FACADE::get_family() const {
