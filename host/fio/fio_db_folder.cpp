@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/fio/fio_file_system.h"
 #include "host/fio/fio_held_folder.h"
 #include "host/fio/fio_whole_file.h"
 #include "host/gen/gen.h"
@@ -29,28 +30,11 @@ std::string fio_db_folder_path() {
 
 const char* const s_fio_db_project_file = ".ftk_project";
 
-// What may stand at the record's name instead of a regular file.
-struct FIO_DB_RECORD_KIND {
-    mode_t type;
-    const char* name;
-};
-
-const FIO_DB_RECORD_KIND s_fio_db_record_kinds[] = {
-    {S_IFLNK, "a symbolic link"},
-    {S_IFIFO, "a FIFO"},
-    {S_IFDIR, "a folder"},
-    {S_IFSOCK, "a socket"},
-    {S_IFCHR, "a device"},
-    {S_IFBLK, "a device"},
-};
-
 // Why the record, whose mode is `mode`, is no regular file; empty for a regular file.
 std::string fio_db_record_not_regular(mode_t mode) {
-    if (S_ISREG(mode)) return std::string();
-    const char* name = "something other than a file";
-    for (const FIO_DB_RECORD_KIND& kind : s_fio_db_record_kinds)
-        if ((mode & S_IFMT) == kind.type) name = kind.name;
-    return std::string("its record ") + s_fio_db_project_file + " is " + name + ", not a regular file";
+    const char* kind = fio_kind_of_non_file(mode);
+    if (kind == nullptr) return std::string();
+    return std::string("its record ") + s_fio_db_project_file + " is " + kind + ", not a regular file";
 }
 
 std::string fio_db_record_unreadable(int error) {
