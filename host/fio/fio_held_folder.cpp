@@ -1,6 +1,7 @@
 #include "host/fio/fio_held_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,11 @@ int FIO_HELD_FOLDER::open(const std::string& dir, bool make, int* error, bool* m
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (no_link ? O_NOFOLLOW : 0));
     if (fd < 0) {
         *error = errno;
+        // Some kernels test O_DIRECTORY on the link itself before O_NOFOLLOW: a link
+        // is still told as one.
+        struct stat info;
+        if (no_link && *error == ENOTDIR && ::lstat(dir.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            *error = ELOOP;
         return -1;
     }
     if (m_scopes == 0) return fd;
