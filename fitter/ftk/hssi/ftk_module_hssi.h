@@ -166,8 +166,6 @@ public:
     const FPP_LINK* refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     std::string user_cell_description(const FPP_CELL* cell) override;
-    // Whether more than one of the compile's partitions holds atoms.
-    bool atoms_span_partitions() const;
     // The failure callbacks' ports, hard IP and supplies of this family.
     FTK_HSSI_ERRORCALL_TABLE errorcall_table() const;
 
@@ -248,8 +246,6 @@ public:
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
     bool add_cvp_requirement_to_pcie_hip(FPP_CELL* cell);
     bool add_pcie_hip_hard_reset_link(FPP_CELL* cell);
-    // False, with a debug line, when the child already has another parent.
-    bool add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const;
     // Transmit deskew of the control-plane-bonded groups after placement.
     void compute_tx_deskew_for_control_plane_bonding();
     FPP_CELL* find_master_cgb(const FPP_CELL* slave_cgb) const;
@@ -469,11 +465,6 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
-    // The clusters that own the transceiver channel and reference-clock pads.
-    bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
-    bool has_pad_owning_ancestor(const FPP_CELL* cell) const;
-    // Where the pads of a pad-less channel live.
-    bool has_padless_channel_owner(const FPP_CELL* channel_cell) const;
 
     VECTOR<FPP_SYMBOL> m_power_restricted_types;
     ORDERED_MAP<std::string, DEV_PAD*> m_pad_by_design_name;

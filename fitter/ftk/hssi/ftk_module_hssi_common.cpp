@@ -380,11 +380,6 @@ bool FTK_HSSI_MODULE_COMMON<MODULE>::is_power_relevant_to_location_type(DEV_POWE
 }
 
 template <class MODULE>
-DEV_GLOBAL_ID FTK_HSSI_MODULE_COMMON<MODULE>::get_power_strip_gid(FPP_LOCATION* loc) const {
-    return ftk_hssi_get_power_strip_gid(self().power_context(), loc);
-}
-
-template <class MODULE>
 void FTK_HSSI_MODULE_COMMON<MODULE>::create_special_locations_for_power_restrictions() {
     ftk_hssi_create_special_locations_for_power_restrictions(self().power_context());
 }

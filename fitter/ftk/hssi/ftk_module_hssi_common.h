@@ -183,11 +183,10 @@ public:
     // its chain neighbours.
     void create_routing_for_control_plane_bonding();
     void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
-    // Supply restrictions: which location and cell types draw the supply, the strip that
-    // powers a location (-1 for none), a location per supply and strip, the cells'
-    // single voltages, and each in-use strip's voltages into its power region.
+    // Supply restrictions: which location and cell types draw the supply, a location per
+    // supply and strip, the cells' single voltages, and each in-use strip's voltages into
+    // its power region.
     bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
-    DEV_GLOBAL_ID get_power_strip_gid(FPP_LOCATION* loc) const;
     void create_special_locations_for_power_restrictions();
     bool create_special_cells_for_power_restrictions();
     void set_voltage_database_entries();

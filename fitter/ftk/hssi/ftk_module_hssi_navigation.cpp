@@ -59,11 +59,6 @@ FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
     return partners.front();
 }
 
-bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) const {
-    return channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != nullptr ||
-           channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) != nullptr;
-}
-
 FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI::pad_owners() const {
     // The pads of a bonded x8 channel or of a duplex receiver belong to the enclosing cluster.
     return {{HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_TX_ATT_CHANNEL_CLUSTER, HSSI_RX_ATT_CHANNEL_CLUSTER,

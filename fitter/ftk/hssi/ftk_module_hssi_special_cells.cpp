@@ -84,7 +84,3 @@ bool FTK_MODULE_HSSI::add_pcie_hip_hard_reset_link(FPP_CELL* cell) {
                      {});
     return true;
 }
-
-bool FTK_MODULE_HSSI::add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const {
-    return ftk_hssi_add_child_unless_parented(ftk_hssi_prefix, cluster_cell, child_cell);
-}
