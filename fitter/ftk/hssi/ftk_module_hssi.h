@@ -186,16 +186,6 @@ public:
     // no cluster only link.
     bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
 
-    // Navigation over the placer's cells. The list forms keep the order of their inputs;
-    // nothing is removed from an output list and duplicates stay.
-    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
-    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     // The other half of a duplex channel; null for a channel without one.
     FPP_CELL* find_duplex_cell(FPP_CELL* src_cell) const;
     // The atoms placed at the node's location by path, or the cells' names when none
@@ -244,6 +234,8 @@ public:
     // TX PLL, its CVP requirement and its pin-driven hard reset; a six-pack per master CGB.
     bool create_special_cells_for_pcie_hip();
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
+    // The cluster, the CvP requirement and the hard-reset link, each after the one before.
+    bool create_pcie_hip_special_cells(FPP_CELL* cell, int index);
     bool add_cvp_requirement_to_pcie_hip(FPP_CELL* cell);
     bool add_pcie_hip_hard_reset_link(FPP_CELL* cell);
     // Transmit deskew of the control-plane-bonded groups after placement.
