@@ -79,8 +79,7 @@ void ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(MODULE& m, FPP_DES
                                                               DB_OUTPUT_PORT_TYPE down_out, DB_INPUT_PORT_TYPE up_in,
                                                               const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
     FTK_IE_UNLESS(param_util != NULL);
-    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, [&](FPP_CELL* cell, CDB_ATOM_NODE* atom,
-                                                                             unsigned master_gid) {
+    const auto code_slaves = [&](FPP_CELL* cell, CDB_ATOM_NODE* atom, unsigned master_gid) {
         const FPP_CELL* master_channel_cluster_cell = cell->parent();
         FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
 
@@ -103,7 +102,8 @@ void ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(MODULE& m, FPP_DES
                 FTK_IE("Cannot determine if slave channel location is above or below the master channel location");
             }
         }
-    });
+    };
+    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, code_slaves);
 }
 
 // Every placed group whose members all sit on their master's chain is rewired in the
@@ -117,8 +117,7 @@ void ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(
     FTK_IE_UNLESS(dn_iport_bundle_size > 0 && up_iport_bundle_size > 0);
     FTK_IE_UNLESS(dn_iport_bundle != NULL && up_iport_bundle != NULL);
     FTK_IE_UNLESS(param_util != NULL);
-    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, [&](FPP_CELL*, CDB_ATOM_NODE* atom,
-                                                                             unsigned master_gid) {
+    const auto rewire_group = [&](FPP_CELL*, CDB_ATOM_NODE* atom, unsigned master_gid) {
         // The device chain through the master's block, from its far end below to its far end above.
         std::vector<unsigned> chain;
         m.find_chained_gids(&chain, pcs_type, master_gid, down_out, up_iport_bundle[0]);
@@ -136,7 +135,8 @@ void ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(
         m.rewire_control_plane_bonding_bundle(ordered, dn_iport_bundle_size, dn_iport_bundle);
         ordered.reverse();
         m.rewire_control_plane_bonding_bundle(ordered, up_iport_bundle_size, up_iport_bundle);
-    });
+    };
+    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, rewire_group);
 }
 
 // The atoms `oport` to `iport` reach from `atom`, in chain order; `atom` itself is not
