@@ -146,11 +146,6 @@ void FPP_PLACE_ERRORS::fit_failed(FPP_CELL* cell, FPP_LOCATION* location, const 
     }
 }
 
-bool FPP_PLACE_ERRORS::has_reasons(const FPP_CELL* cell) const {
-    std::map<int, std::vector<REASON>>::const_iterator it = m_reasons.find(cell->id());
-    return it != m_reasons.end() && !it->second.empty();
-}
-
 int FPP_PLACE_ERRORS::failures(const FPP_CELL* cell) const {
     std::map<int, std::vector<REASON>>::const_iterator it = m_reasons.find(cell->id());
     int count = 0;

@@ -49,7 +49,6 @@ public:
     // The reason that `fit` gives for `cell` at `location`.
     void fit_failed(FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit);
 
-    bool has_reasons(const FPP_CELL* cell) const;
     // How many times `cell` was stopped, for any reason.
     int failures(const FPP_CELL* cell) const;
     // How many of those times something besides its own tree stopped it: a location that
