@@ -36,9 +36,9 @@ struct FPP_FIT {
     bool ok() const { return result == FIT_OK; }
 };
 
-// What a location that offers DUAL_PURPOSE_PROGRAMMING_PAD costs more for a cell without
-// a PROGRAMMING_PAD requirement: a user pin takes such a pad (and its warning) only where
-// no ordinary pad as cheap is left, whatever the pin's name.
+// What a dual-purpose programming pad (FPP_LOCATION::is_dual_purpose_pad) costs more for a
+// cell without a PROGRAMMING_PAD requirement: a user pin takes such a pad (and its
+// warning) only where no ordinary pad as cheap is left, whatever the pin's name.
 constexpr int FPP_DUAL_PURPOSE_PAD_COST = 100;
 // The symbols of that pad role and of a programming pin's need, once a module made them
 // (FPP_NULL before).

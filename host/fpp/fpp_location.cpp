@@ -20,6 +20,7 @@ FPP_LOCATION::FPP_LOCATION(FPP_DEVICE* device, int id)
       m_shareable(false),
       m_one_type(false),
       m_dual_purpose_pad(false),
+      m_offers_dual_purpose_pad(false),
       m_device(device),
       m_payload(-1),
       m_x(-1),
@@ -98,6 +99,8 @@ void FPP_LOCATION::add_child(FPP_LOCATION* child) {
     if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
     if (is_below(child))
         MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
+    for (const FPP_LOCATION* other : child->m_parents)
+        if (other->m_offers_dual_purpose_pad) m_dual_purpose_pad = true;
     m_children.push_back(child);
     child->m_parents.push_back(this);
     m_device->child_added(this, child);
@@ -196,7 +199,12 @@ void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
     if (std::find(m_resources.begin(), m_resources.end(), resource) != m_resources.end())
         MSG_INTERNAL_ERROR::report("resource added to a location once", "FPP", __FILE__, __LINE__);
     m_resources.push_back(resource);
-    if (resource->name() == fpp_dual_purpose_pad_symbol()) m_dual_purpose_pad = true;
+    if (resource->name() == fpp_dual_purpose_pad_symbol()) {
+        m_offers_dual_purpose_pad = true;
+        m_dual_purpose_pad = true;
+        for (const FPP_LOCATION* child : m_children)
+            for (FPP_LOCATION* sharer : child->m_parents) sharer->m_dual_purpose_pad = true;
+    }
     if (own) {
         if (resource->owner() != nullptr)
             MSG_INTERNAL_ERROR::report("resource->owner() == NULL", "FPP", __FILE__, __LINE__);
