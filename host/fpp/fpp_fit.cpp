@@ -131,8 +131,6 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
         return fit;
     }
     const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
-    // Only where cells are placed already can a value be held.
-    const bool may_join = location->is_shareable() && !there.empty();
     for (size_t i = 0; i < requirements.size(); ++i) {
         const FPP_REQUIREMENT& requirement = requirements[i];
         int code = FPP_REQUIREMENT::CODE_NO_RESOURCE;
@@ -148,9 +146,6 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
             }
             if (met) {
                 fit.cost += cost;
-                const FPP_RANGE_OPTION_RESOURCE* option =
-                    may_join ? dynamic_cast<const FPP_RANGE_OPTION_RESOURCE*>(resource) : nullptr;
-                if (option != nullptr && option->holds(requirement.value())) ++fit.joins;
                 satisfied = true;
                 break;
             }

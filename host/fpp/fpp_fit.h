@@ -32,12 +32,6 @@ struct FPP_FIT {
     // The sum of the costs that the resources report for the requirements, and what a
     // pad of a special role adds (FPP_DUAL_PURPOSE_PAD_COST).
     int cost = 0;
-    // The requirements met by a range-option value that a cell placed there holds
-    // already: the cell would join them, and merge with one of its merge group. Of
-    // locations alike in cost the placer takes those it joins last, so equal PLLs share
-    // a location (and become one atom) only where none is free, whatever their names,
-    // while a cost a module gives still draws a copy to the block it is to merge with.
-    int joins = 0;
 
     bool ok() const { return result == FIT_OK; }
 };

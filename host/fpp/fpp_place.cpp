@@ -295,8 +295,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         }
         // A tie depends on the names of the cell and the location alone, so blocks or
         // cells added elsewhere do not move this one.
-        m_entries.push_back(
-            ENTRY{location, cost, fit.joins, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
+        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     // A restarted main run fills the device from one end as the probes do: copies then
     // pack their strips in turn instead of scattering over them as the names' ties do.
@@ -304,7 +303,6 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     const bool from_last = m_from_last;
     std::sort(m_entries.begin(), m_entries.end(), [by_id, from_last](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
-        if (a.joins != b.joins) return a.joins < b.joins;
         if (by_id) return from_last ? a.location->id() > b.location->id() : a.location->id() < b.location->id();
         if (a.tie != b.tie) return a.tie < b.tie;
         return a.location->id() < b.location->id();

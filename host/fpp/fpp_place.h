@@ -14,10 +14,12 @@
 //   with one value it keeps apart cells of different merge groups; a cell resource takes
 //   the cells of one owner only; a consumable resource runs out.
 // - The cost of a location for a cell is the sum of the costs that the resources report
-//   for its requirements plus the cost that the module's can_likely_place reports; a
-//   location offering DUAL_PURPOSE_PROGRAMMING_PAD (or the differential cluster of such a
-//   pad) costs FPP_DUAL_PURPOSE_PAD_COST more for a cell without a PROGRAMMING_PAD
-//   requirement. Costs order a window only (step 3).
+//   for its requirements plus the cost that the module's can_likely_place reports. A
+//   range-option value that a cell placed there holds already costs
+//   FPP_RANGE_OPTION_JOIN_COST more (cells of one merge group share a location only where
+//   none as cheap is free), and a location offering DUAL_PURPOSE_PROGRAMMING_PAD (or the
+//   differential cluster of such a pad) costs FPP_DUAL_PURPOSE_PAD_COST more for a cell
+//   without a PROGRAMMING_PAD requirement. Costs order a window only (step 3).
 // - The cells of one tree (a top-level cell and everything below it) go to distinct
 //   locations, each strictly below the location of its parent.
 //
@@ -34,10 +36,8 @@
 //    next_cell_to_place, among the top cells of the trees still to place, in that order.
 // 3. A cell's candidates are looked at in windows of at most FPP_PLACE_WINDOW locations,
 //    in id order, skipping exclusive locations that are taken. A window is ordered by
-//    cost, equal costs by the range-option values the cell would join there (FPP_FIT::
-//    joins; fewest first, so cells of one merge group share a location only where none of
-//    its cost is free), then in an order drawn from the environment's seed, and then by
-//    the module's sort_locations; locations that do not fit, or that can_likely_place
+//    cost, equal costs in an order drawn from the environment's seed, and then by the
+//    module's sort_locations; locations that do not fit, or that can_likely_place
 //    refuses, are left out. The next window is only looked at when none of the current
 //    one takes the cell.
 // 4. Trying a location: the cell is placed, its links to placed cells are routed, the

@@ -127,8 +127,6 @@ private:
     struct ENTRY {
         FPP_LOCATION* location;
         int cost;
-        // FPP_FIT::joins: of two locations alike in cost, the one joined fewer times first.
-        int joins;
         uint32_t tie;
     };
     struct DECISION {
