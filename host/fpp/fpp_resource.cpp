@@ -300,12 +300,6 @@ int FPP_RANGE_OPTION_RESOURCE::get_remaining(FPP_SYMBOL value) {
     return check(FPP_REQUIREMENT(m_name, value, 1, 0)) == FPP_REQUIREMENT::CODE_SATISFIED ? INT_MAX : 0;
 }
 
-bool FPP_RANGE_OPTION_RESOURCE::satisfies(const FPP_REQUIREMENT& requirement, int* cost, int* status) {
-    if (!FPP_HOST_RESOURCE::satisfies(requirement, cost, status)) return false;
-    if (cost != nullptr && m_users.get().count(requirement.value().value().i) != 0) *cost += FPP_RANGE_OPTION_JOIN_COST;
-    return true;
-}
-
 int FPP_RANGE_OPTION_RESOURCE::check(const FPP_REQUIREMENT& requirement) {
     if (!has_value(requirement.value())) return FPP_REQUIREMENT::CODE_NOT_OFFERED;
     const std::map<int64_t, int>& users = m_users.get();

@@ -143,11 +143,6 @@ private:
     std::vector<FPP_RESOURCE*> m_parts;
 };
 
-// What a value costs more where another cell holds it already: cells of one merge group
-// share a location (and become one atom) only where no location as cheap is free, so
-// equal PLLs merge as far as the device needs it, whatever their names.
-constexpr int FPP_RANGE_OPTION_JOIN_COST = 1;
-
 class FPP_RANGE_OPTION_RESOURCE : public FPP_HOST_RESOURCE {
 public:
     MEM_CLASS_NEW_DELETE(FPP_RANGE_OPTION_RESOURCE)
@@ -156,8 +151,6 @@ public:
     bool has_value(FPP_SYMBOL value) override;
     bool lists_values() const override { return false; }
     int cost() override { return m_cost; }
-    // The cost, and FPP_RANGE_OPTION_JOIN_COST more for a value held here already.
-    bool satisfies(const FPP_REQUIREMENT& requirement, int* cost, int* status) override;
     int get_remaining(FPP_SYMBOL value) override;
     bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
     // Whether the value is an integer (or a text carrying one) within [low, high].

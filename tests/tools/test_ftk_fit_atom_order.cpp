@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, FtkFitAtomOrderRenamed,
                          });
 
 // What a name must not change in a fit: the warnings, by number, and the atoms the
-// fitted design keeps (equal PLLs placed together become one).
+// fitted design keeps.
 struct ORDER_OUTCOME {
     std::map<unsigned, int> warnings;
     size_t atoms = 0;
@@ -206,24 +206,21 @@ ORDER_OUTCOME order_outcome(const ORDER_JSON& design, const std::string& argumen
     return outcome;
 }
 
-// A name decides neither whether a pin takes a dual-purpose programming pad (warning
-// 171007) nor whether two equal PLLs are merged: renamed atoms leave the warnings and
-// the atoms of their own names.
+// A name does not decide whether a pin takes a dual-purpose programming pad (warning
+// 171007): renamed atoms leave the warnings and the atoms of their own names.
 TEST(FtkFitAtomOrderRenamedOutcome, WarningsAndFittedAtomsFollowTheNetlist) {
     auto suffixed = [](std::vector<std::string> names, std::string suffix) {
         return [names, suffix](const std::string& name) {
             return std::find(names.begin(), names.end(), name) != names.end() ? name + suffix : name;
         };
     };
-    const std::vector<std::string> plls = {"clocks:u_clocks|pll", "clocks:u_clocks|gclk", "lvds:u_lvds|pll"};
     const struct {
         const char* what;
         const char* arguments;
         std::function<std::string(const std::string&)> rename;
     } cases[] = {
         {"reference clock pin with a digit", "--device DRL8L", suffixed({"refclk"}, "_9")},
-        {"PLLs and their clock buffer with (n)", "--device TRV44A", suffixed(plls, "(n)")},
-        {"PLLs and their clock buffer with ~x", "--device TRV44A", suffixed(plls, "~x")},
+        {"reference clock pin with a letter", "--device DRL8L", suffixed({"refclk"}, "_x")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.arguments) + ": " + c.what);

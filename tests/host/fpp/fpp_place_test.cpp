@@ -125,27 +125,6 @@ TEST_F(FppPlaceTest, TheSeedDecidesThePlacementAndTheSameSeedRepeatsIt) {
     EXPECT_GT(seen.size(), 1u);
 }
 
-// Two buffers of one merge group share a buffer location (and become one) only where no
-// other location is free for them, whatever the seed.
-TEST_F(FppPlaceTest, EqualBuffersShareALocationOnlyWhereNoneIsFree) {
-    build_device();
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
-        for (int buffers : {2, 4, 5}) {
-            delete design;
-            design = new FPP_DESIGN(&device);
-            design->set_env(&env);
-            env.set_seed(seed);
-            for (int i = 0; i < buffers; ++i) buffer(("x" + std::to_string(i)).c_str(), 1);
-            ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
-            ASSERT_TRUE(fpp_std_place(design, &device, true));
-            std::set<const FPP_LOCATION*> used;
-            for (const FPP_CELL* each : design->get_cells()) used.insert(each->location());
-            EXPECT_EQ(used.size(), static_cast<size_t>(std::min(buffers, 4))) << buffers;
-        }
-    }
-}
-
 // A pin takes a dual-purpose programming pad, or a pair that holds one, only when no
 // ordinary one is left; a programming pin is at home on either.
 TEST_F(FppPlacerTest, ADualPurposeProgrammingPadIsTheLastChoiceOfAnOrdinaryPin) {
