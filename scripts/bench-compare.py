@@ -18,37 +18,63 @@ import subprocess
 import sys
 import tempfile
 
+import fit_runs
+from fit_runs import fail
+
 COUNTERS = ("us_per_periphery_atom", "mint_post_us_per_atom", "cpu_time", "peak_MB", "periphery_atoms")
+
+
+def last_line(text, otherwise):
+    return (text.strip().splitlines() or [otherwise])[-1]
 
 
 def run(bench, filter_text, folder):
     out = os.path.join(folder, "bench.json")
     command = [os.path.abspath(bench), "--benchmark_filter=" + filter_text, "--benchmark_out=" + out,
                "--benchmark_out_format=json"]
-    done = subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    done = subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          errors="replace")
     if done.returncode != 0:
-        sys.exit("%s failed (%d): %s" % (bench, done.returncode, done.stderr.strip()))
+        fail("%s failed (%d): %s" % (bench, done.returncode, last_line(done.stderr, "no message")))
     results = {}
-    with open(out) as text:
-        report = json.load(text)
-    for entry in report["benchmarks"]:
+    try:
+        with open(out) as text:
+            report = json.load(text)
+    except (OSError, ValueError):
+        # ftk-bench writes an empty file when the filter matches nothing.
+        report = {"benchmarks": []}
+    for entry in report.get("benchmarks", []):
         if entry.get("error_occurred"):
-            sys.exit("%s: %s: %s" % (bench, entry["name"], entry.get("error_message", "error")))
+            fail("%s: %s: %s" % (bench, entry["name"], entry.get("error_message", "error")))
         name = entry["name"].replace("/iterations:1", "")
         results[name] = {key: entry[key] for key in COUNTERS if key in entry}
     if not results:
-        sys.exit("%s: no benchmark matches %s" % (bench, filter_text))
+        fail("%s: no benchmark matches %s" % (bench, filter_text))
     return results
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = fit_runs.PARSER(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("first", help="the ftk-bench of the build before")
     parser.add_argument("second", help="the ftk-bench of the build after")
-    parser.add_argument("--filter", required=True, help="--benchmark_filter of every run")
-    parser.add_argument("--rounds", type=int, default=3, help="runs of each build (default 3)")
-    parser.add_argument("--json", help="also write every run's figures to this file")
+    parser.add_argument("--filter", required=True, help="--benchmark_filter of every run (required, no default)")
+    parser.add_argument("--rounds", type=fit_runs.above_zero, default=3,
+                        help="runs of each build (default %(default)s)")
+    parser.add_argument("--json", help="also write every run's figures to this file (default: not written)")
     args = parser.parse_args()
+    for bench in (args.first, args.second):
+        if not os.path.isfile(bench) or not os.access(bench, os.X_OK):
+            fail("no ftk-bench at %s: build it with `make release`" % bench)
+    if args.json:
+        # Checked now, not after the runs.
+        if os.path.isdir(args.json):
+            fail("--json: cannot write %s: it is a folder" % args.json)
+        try:
+            handle, trial = tempfile.mkstemp(prefix=".bench_compare_", dir=os.path.dirname(os.path.abspath(args.json)))
+            os.close(handle)
+            os.remove(trial)
+        except OSError as error:
+            fail("--json: cannot write %s: %s" % (args.json, error.strerror))
 
     runs = {0: [], 1: []}
     loads = []
@@ -64,13 +90,22 @@ def main():
                 runs[which].append(run((args.first, args.second)[which], args.filter, folder))
                 print("round %d, build %d done (load %.1f)" % (round_index + 1, which + 1, load), file=sys.stderr)
 
-    if args.json:
-        with open(args.json, "w") as out:
-            json.dump({"runs": runs, "loads": loads}, out, indent=1)
-
     names = [name for name in runs[0][0] if all(name in r for r in runs[0] + runs[1])]
+    if names:
+        print_minima(args.rounds, loads, runs, names)
+    if args.json:
+        try:
+            with open(args.json, "w") as out:
+                json.dump({"runs": runs, "loads": loads}, out, indent=1)
+        except OSError as error:
+            fail("--json: cannot write %s: %s" % (args.json, error.strerror))
+    if not names:
+        fail("no benchmark matching %s ran in every run of both builds" % args.filter)
+
+
+def print_minima(rounds, loads, runs, names):
     print("load average before each run: %.1f to %.1f" % (min(loads), max(loads)))
-    print("minimum of %d runs each; ratio = second / first" % args.rounds)
+    print("minimum of %d runs each; ratio = second / first" % rounds)
     for counter in COUNTERS:
         rows = []
         for name in names:

@@ -11,12 +11,19 @@ usage: scripts/check-quick-start.sh
 Runs the ftk-fit lines of README.md's quick start exactly as written, from the top
 folder, one after the other, each log in out/quick-start/ (made afresh); exits 1 when
 one exits with a status other than 0, or when the quick start holds fewer than five
-such lines. Needs the sanitizer build's ftk-fit; `make test` runs it last.
+such lines; exits 2 on an argument (it takes none), when the sanitizer build's ftk-fit,
+which the lines run, is missing, or when out/quick-start cannot be made. `make test` runs it last.
 USAGE
     exit 0
     ;;
 esac
-cd "$(dirname "$0")/.."
+refuse() {
+    echo "quick start: $*" >&2
+    exit 2
+}
+[ "$#" -eq 0 ] || refuse "unknown argument '$1' (usage: scripts/check-quick-start.sh)"
+cd "$(dirname "$0")/.." || refuse "cannot enter the repository's top folder"
+[ -x build/test/bin/ftk-fit ] || refuse "no $PWD/build/test/bin/ftk-fit: build it with \`make run\` or \`make test\`"
 
 # The lines of the first code block after the "## Quick start" heading that run ftk-fit.
 mapfile -t commands < <(awk '
@@ -29,8 +36,9 @@ if [ "${#commands[@]}" -lt 5 ]; then
     exit 1
 fi
 
-rm -rf out/quick-start
-mkdir -p out/quick-start
+if ! error="$(rm -rf out/quick-start 2>&1 && mkdir -p out/quick-start 2>&1)"; then
+    refuse "cannot make $PWD/out/quick-start afresh: ${error##*: }"
+fi
 failed=0
 for i in "${!commands[@]}"; do
     log="out/quick-start/command-$((i + 1)).log"

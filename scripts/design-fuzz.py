@@ -29,7 +29,6 @@ an escaped exception or a sanitizer report), `host-fault` (status 3), `silent-fa
 timeout). The faulting designs are saved with --save. Exits 1 when there is a fault.
 """
 
-import argparse
 import copy
 import json
 import os
@@ -608,20 +607,25 @@ def part_banks(ftk_fit, part, design_path, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
-    parser.add_argument("--count", type=int, default=5000, help="edited designs to fit")
-    parser.add_argument("--first", type=int, default=0, help="number of the first edited design")
-    parser.add_argument("--seed", default="1", help="seed of the edits (default 1)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=2,
+                        help="fits run side by side (default %(default)s)")
+    parser.add_argument("--count", type=fit_runs.above_zero, default=5000,
+                        help="edited designs to fit (default %(default)s)")
+    parser.add_argument("--first", type=fit_runs.at_least_zero, default=0,
+                        help="number of the first edited design (default %(default)s)")
+    parser.add_argument("--seed", default="1", help="seed of the edits (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
-    parser.add_argument("--timeout", type=float, default=120, help="seconds a fit may take before it is a hang")
-    parser.add_argument("--save", default="", help="save each faulting design into this folder")
+    parser.add_argument("--timeout", type=fit_runs.seconds, default=120,
+                        help="seconds a fit may take before it is a hang (default %(default)s)")
+    parser.add_argument("--save", default="", help="save each faulting design into this folder (default: not saved)")
     parser.add_argument("--show", action="store_true", help="print every edited design's edits and outcome")
     parser.add_argument("--edits", default="",
                         help="comma-separated kinds of edit to draw from (default: every kind; --list-edits names them)")
     parser.add_argument("--list-edits", action="store_true", help="print the kinds of edit and exit")
-    parser.add_argument("--keep", default="", help="keep the scratch folder (designs and fits) here")
+    parser.add_argument("--keep", default="",
+                        help="keep the scratch folder (designs and fits) here (default: a scratch folder, removed)")
     args = parser.parse_args()
     names = [e.__name__ for e, _ in MUTATOR.EDITS]
     if args.list_edits:
@@ -631,9 +635,12 @@ def main():
     unknown = [e for e in only if e not in names]
     if unknown:
         parser.error("unknown edit %s (the kinds: %s)" % (", ".join(unknown), " ".join(names)))
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
     started = time.time()
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
+    if args.save:
+        # Made now, so that a folder the faults cannot go to stops the run before it starts.
+        args.save = fit_runs.user_folder(args.save, "--save")
     workdir = fit_runs.scratch_folder(args.keep)
 
     rows = []
@@ -662,7 +669,6 @@ def main():
             status, output = fit_runs.run_fit(ftk_fit, part, path, project, extra[part], timeout=args.timeout)
             outcome, detail = fit_runs.classify(status, output)
             if outcome in fit_runs.FAULT_OUTCOMES and args.save:
-                os.makedirs(args.save, exist_ok=True)
                 shutil.copyfile(path, os.path.join(args.save, "%s.seed%s.%d.json" % (part, args.seed, number)))
             if not args.keep:
                 shutil.rmtree(project, ignore_errors=True)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""What the sweeps share: running ftk-fit on a part, telling its outcome, and the edits a
-user makes to a written design. A module, not a sweep: omission-sweep.py, design-fuzz.py,
-settings-sweep.py, refit-sweep.py and rename-sweep.py import it; run alone it only prints this help.
+"""What the sweeps share: their checks of the command line (the ftk-fit to run, the parts,
+numbers, folders), running ftk-fit on a part, telling its outcome, and the edits a user
+makes to a written design. A module, not a sweep: omission-sweep.py, design-fuzz.py,
+settings-sweep.py, refit-sweep.py and rename-sweep.py import it, bench-compare.py its
+checks of the command line; run alone it only prints this help.
 """
 
 import argparse
@@ -11,7 +13,15 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
+
+# The top folder of the repository these scripts belong to, wherever they are run from.
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_BIN = os.path.join(REPOSITORY, "build", "release", "bin")
+BIN_HELP = "folder of ftk-fit (default: %(default)s, the release build of `make release`)"
+# The sizes ftk-fit --size takes.
+SIZES = (1, 4, 16, 64)
 
 INTERNAL_ERROR = re.compile(r"Internal Error: (.*)")
 DRIVER_LINE = re.compile(r"^ftk-fit: (.*)$", re.M)
@@ -25,6 +35,81 @@ SOUND_OUTCOMES = ("refused", "failed", "fitted")
 FAULT_OUTCOMES = ("internal", "crash", "host-fault", "silent-failure", "odd-refusal", "hang")
 
 
+def fail(message):
+    """Ends the script on a bad argument, a missing build or an empty selection: one line on
+    standard error, status 2 (as argparse's own refusals)."""
+    print("%s: %s" % (os.path.basename(sys.argv[0]), message), file=sys.stderr)
+    sys.exit(2)
+
+
+class PARSER(argparse.ArgumentParser):
+    """An argument parser whose refusal is one line, as the scripts' other refusals, and
+    whose help says what a switch's default is."""
+
+    def error(self, message):
+        fail("%s (--help lists the options)" % message)
+
+    def format_help(self):
+        text = super().format_help()
+        if any(isinstance(a, (argparse._StoreTrueAction, argparse._StoreFalseAction)) for a in self._actions):
+            text += "\nA switch (an option without a value) is off unless given.\n"
+        return text
+
+
+def above_zero(text):
+    """A whole number of 1 or more, for argparse (a count of jobs, fits, rounds, seeds)."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError("'%s' is not a whole number of 1 or more" % text)
+    return value
+
+
+def at_least_zero(text):
+    """A whole number of 0 or more, for argparse."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if value < 0:
+        raise argparse.ArgumentTypeError("'%s' is not a whole number of 0 or more" % text)
+    return value
+
+
+def seconds(text):
+    """A number of seconds above 0, for argparse."""
+    try:
+        value = float(text)
+    except ValueError:
+        value = 0
+    if not 0 < value < float("inf"):
+        raise argparse.ArgumentTypeError("'%s' is not a number of seconds above 0" % text)
+    return value
+
+
+def sizes_of(text, option="--sizes", may_be_empty=False):
+    """The sizes a comma-separated list names, each one ftk-fit --size takes."""
+    sizes = []
+    for word in (w for w in text.split(",") if w):
+        if not word.isdigit() or int(word) not in SIZES:
+            fail("%s: '%s' is not a size ftk-fit takes (%s)" % (option, word, ", ".join(map(str, SIZES))))
+        sizes.append(int(word))
+    if not sizes and not may_be_empty:
+        fail("%s names no size (%s)" % (option, ", ".join(map(str, SIZES))))
+    return sizes
+
+
+def ftk_fit_in(bin_dir):
+    """The path of ftk-fit in the folder --bin names."""
+    path = os.path.abspath(os.path.join(bin_dir, "ftk-fit"))
+    if not os.path.isfile(path) or not os.access(path, os.X_OK):
+        fail("no ftk-fit in %s: build it with `make release` in %s, or name its folder with --bin" %
+             (os.path.abspath(bin_dir), REPOSITORY))
+    return path
+
+
 def part_options(part):
     # An engineering sample fits its embedded x4 memory interface only with x4 groups allowed.
     if part.endswith("M-ES"):
@@ -33,7 +118,31 @@ def part_options(part):
 
 
 def list_parts(ftk_fit):
-    return subprocess.run([ftk_fit, "--list-parts"], stdout=subprocess.PIPE, text=True, check=True).stdout.split()
+    try:
+        done = subprocess.run([ftk_fit, "--list-parts"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              errors="replace")
+    except OSError as error:
+        fail("cannot run %s: %s; build it with `make release` in %s, or name its folder with --bin" %
+             (ftk_fit, error.strerror, REPOSITORY))
+    parts = done.stdout.split()
+    if done.returncode != 0 or not parts:
+        last = (done.stderr.strip().splitlines() or ["no part listed"])[-1]
+        fail("%s --list-parts ended with status %d: %s" % (ftk_fit, done.returncode, last))
+    return parts
+
+
+def parts_of(ftk_fit, text, option="--parts"):
+    """The parts a comma-separated list names, in the catalogue's spelling (ftk-fit takes
+    any case), or every catalogue part when it names none; a part the catalogue lacks is
+    refused with the catalogue's list."""
+    catalogue = list_parts(ftk_fit)
+    spelling = {part.upper(): part for part in catalogue}
+    named = [p for p in text.split(",") if p]
+    unknown = [p for p in named if p.upper() not in spelling]
+    if unknown:
+        fail("%s: unknown part%s %s (the parts: %s)" % (option, "s" if len(unknown) > 1 else "", ", ".join(unknown),
+                                                        ", ".join(catalogue)))
+    return [spelling[p.upper()] for p in named] or catalogue
 
 
 def run_fit(ftk_fit, part, design_path, project, extra_files=(), options=(), timeout=None):
@@ -103,10 +212,29 @@ def run_all(jobs, count, work):
             yield i, future.result()
 
 
-def scratch_folder(keep):
-    folder = os.path.abspath(keep) if keep else tempfile.mkdtemp(prefix="ftk_sweep_")
-    os.makedirs(folder, exist_ok=True)
+def user_folder(path, option):
+    """The folder an option names, made when missing; one the script cannot write in is
+    refused with the system's reason."""
+    folder = os.path.abspath(path)
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except OSError as error:
+        fail("%s: cannot make the folder %s: %s" % (option, folder, error.strerror))
+    try:
+        # A trial, not os.access: root passes that where the file system still refuses.
+        os.rmdir(tempfile.mkdtemp(prefix=".ftk_probe_", dir=folder))
+    except OSError as error:
+        fail("%s: cannot write in the folder %s: %s" % (option, folder, error.strerror))
     return folder
+
+
+def scratch_folder(keep, option="--keep"):
+    if keep:
+        return user_folder(keep, option)
+    try:
+        return tempfile.mkdtemp(prefix="ftk_sweep_")
+    except OSError as error:
+        fail("cannot make a scratch folder: %s" % error.strerror)
 
 
 def atom_parameters(atom):
@@ -153,6 +281,6 @@ def without_atom(design, index):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = PARSER(description=__doc__)
     parser.parse_args()
     parser.print_help()

@@ -14,6 +14,14 @@ case "${1:-}" in
     exit 0
     ;;
 esac
+if [ "$#" -gt 0 ]; then
+  echo "install-deps: unknown argument '$1' (usage: scripts/install-deps.sh [--help])" >&2
+  exit 2
+fi
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "install-deps: no dpkg-query: this installer needs a Debian-like system; install by hand: ${packages[*]}" >&2
+  exit 1
+fi
 
 missing=()
 for p in "${packages[@]}"; do

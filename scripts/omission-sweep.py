@@ -16,7 +16,6 @@ error, a crash or sanitizer report, status 3, a failed fit without an error, a r
 more than one line.
 """
 
-import argparse
 import json
 import os
 import shutil
@@ -66,19 +65,21 @@ def sweep_part(args, part, workdir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=2, help="fits run side by side (default 2)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=2,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--what", default="both", choices=("params", "atoms", "both"),
-                        help="leave out parameters, delete atoms, or both (default)")
+                        help="leave out parameters, delete atoms, or both (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
     parser.add_argument("--every", action="store_true", help="every atom and parameter, not one per type")
-    parser.add_argument("--keep", default="", help="keep the edited designs and fits in this folder")
+    parser.add_argument("--keep", default="",
+                        help="keep the edited designs and fits in this folder (default: a scratch folder, removed)")
     parser.add_argument("--all-outcomes", action="store_true", help="list every edit, not only the faults")
     args = parser.parse_args()
-    args.ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
+    args.ftk_fit = fit_runs.ftk_fit_in(args.bin)
     started = time.time()
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(args.ftk_fit)
+    parts = fit_runs.parts_of(args.ftk_fit, args.parts)
     workdir = fit_runs.scratch_folder(args.keep)
 
     rows = []

@@ -10,17 +10,29 @@ case "${1:-}" in
     cat <<'USAGE'
 usage: scripts/run-test-binaries.sh [BIN_DIR [JOBS]]
 
-Runs every test_* binary of BIN_DIR (default build/test/bin) whole, the four longest in
-gtest shards, and each test that needs a fresh process alone, JOBS at a time (default
-nproc), the longest first; prints each run as it passes or fails and ends with
-"N passed, N failed". Exits 1 when anything failed. `make test` runs it.
+Runs every test_* binary of BIN_DIR (default: build/test/bin of the repository, wherever
+it is run from) whole, the four longest in gtest shards, and each test that needs a fresh
+process alone, JOBS at a time (default: the number of processors, nproc), the longest first;
+prints each run as it passes or fails and ends with "N passed, N failed". Exits 1 when
+anything failed, 2 on a bad argument or when BIN_DIR holds no test binary. `make test`
+runs it.
 USAGE
     exit 0
     ;;
 esac
-bin_dir="${1:-build/test/bin}"
+refuse() {
+    echo "run-test-binaries: $*" >&2
+    exit 2
+}
+[ "$#" -le 2 ] || refuse "too many arguments (usage: scripts/run-test-binaries.sh [BIN_DIR [JOBS]])"
+bin_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/test/bin}"
 jobs="${2:-$(nproc)}"
-work="$(mktemp -d)"
+if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then
+    refuse "JOBS: '$jobs' is not a whole number of 1 or more"
+fi
+[ -d "$bin_dir" ] || refuse "no folder $bin_dir: build the tests with \`make test\`"
+compgen -G "$bin_dir/test_*" >/dev/null || refuse "no test binary in $bin_dir: build the tests with \`make test\`"
+work="$(mktemp -d 2>/dev/null)" || refuse "cannot make a scratch folder in ${TMPDIR:-/tmp}"
 trap 'rm -rf "$work"' EXIT
 
 # Allocation and free stacks of a sanitizer report, and of a leak, are kept this deep

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Fits every catalogue part's embedded design with the settings the library reads changed,
-one at a time and in pairs, and with the host operations made to fail one by one, and
-lists the runs that end in a fault.
+one at a time and in pairs, from the command line and from a settings file, and with the
+host operations made to fail one by one and several at once, and lists the runs that end
+in a fault.
 
   scripts/settings-sweep.py [--bin build/release/bin] [--jobs 3] [--parts P,Q]
                             [--keys REGEX] [--timeout 60] [--no-pairs] [--no-ops]
-                            [--list-keys] [--all-outcomes]
+                            [--no-files] [--list-keys] [--all-outcomes]
 
 The keys are found in the library's sources: every call of cfg_is_on, cfg_get_int_value,
 cfg_get_value, ftk_cfg_get_int_in_range and ftk_cfg_get_walk_budget with a literal key,
@@ -19,7 +20,12 @@ constants, else 0 and INT_MAX; and each integer key past the int range both ways
 Pairs of integers read on a part go to the ends of their ranges together: two keys of one
 source file at every combination of ends, two walk budgets or clock limits of different
 modules both at the bottom. Each part's host operations that `--trace` lists as able to fail are made to fail
-one at a time (host_fail_ops). A run whose key the fit does not read on that part
+one at a time (host_fail_ops), then two at once: each that ended the fit alone beside one
+the fit went past alone (in either order) and beside the next that ended it, and those the
+fit went past beside each other; and one name no host operation has, and one operation of
+another part that this part's fit does not perform. A settings file (--ini) gives each
+part two keys nothing reads, one misspelt and one in upper case, and then, one run each,
+every key read on the part with an empty value. A run whose key the fit does not read on that part
 ("unknown setting", or "not read before the fit stopped") is counted, not listed; the
 faults that README and docs/modules.md give as a switch's own purpose are listed apart as
 expected: the internal error of ftk_die_after_fpp and
@@ -41,14 +47,25 @@ operation was made to fail: the library reports some refusals of the host so), a
   false-unknown     "unknown setting" from a fit that stopped before its end;
   past-int          a whole number past the int range is not refused before the fit,
                     with the range;
-  forced-unnamed    the status line of a fit with a forced host operation does not name it;
-  forced-silent     no message of such a fit names it;
+  forced-unnamed    the status line of a fit with a forced host operation does not name it
+                    (with several, none of them);
+  forced-silent     no message of such a fit names it, nor, for one a fit that stopped
+                    early did not reach, the driver's "not reached" line;
+  forced-misnamed   with several forced operations, the status line names another than the
+                    one that ended the fit alone (when one alone did), though the trace
+                    shows the fit stopped at the last forced failure (where it went on past
+                    that one too, the host cannot tell whose refusal a later step failed
+                    on: the run is counted as "past-each", not listed);
+  op-name-taken     a name no host operation has is not refused before the fit, or one the
+                    fit did not perform is not refused after a fit that ran to its end;
+  file-silent       a key of a settings file that nothing read is not named with its line;
+  empty-taken       an empty value of a key read as a switch or a number is not refused,
+                    naming the key;
   free-silent       --free-transceivers at --size 1 is taken without a warning.
 
 Exits 1 when a run ends in a fault.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -82,7 +99,20 @@ STATUS_LINE = re.compile(r"^fit: (succeeded|failed) \(\d+ errors, \d+ warnings\)
 # The stages a fit that ran to its end can fail in.
 END_STAGES = ("fitter error check", "fitter placement check")
 FORCED_MESSAGE = re.compile(r"^\s*(?:Warning \(170014\)|Error \(170011\)): Host operation (.+?) failed", re.M)
+NOT_REACHED = re.compile(r"^ftk-fit: host_fail_ops: operation '(.+)' not reached before the fit stopped$", re.M)
+NOT_PERFORMED = re.compile(r"^ftk-fit: host_fail_ops: operation '(.+)' not performed by the fit, which ran to its end$",
+                           re.M)
+UNKNOWN_OP = re.compile(r"^ftk-fit: host_fail_ops: unknown operation '(.+)'$", re.M)
+# A name no host operation has.
+NO_SUCH_OP = "FSAC_NO_SUCH_OP"
+FILE_UNREAD = re.compile(r"^ftk-fit: warning: .*\.ini:(\d+): (?:unknown setting '([^']+)'|"
+                         r"setting '([^']+)' not read before the fit stopped)", re.M)
+BAD_VALUE = re.compile(r"^ftk-fit: setting '([^']+)': expected ", re.M)
+# The keys of a settings file that nothing reads: a misspelling, and a key read on the part
+# spelt in upper case (keys are case-sensitive).
+MISSPELT_KEY = "ftk_enable_regpackk"
 FAILABLE = re.compile(r"^host_fail_ops can make fail:\n((?:  .*\n)*)", re.M)
+TRACE = re.compile(r"^trace:\n(.*?)^host_fail_ops can make fail:\n", re.M | re.S)
 INT_MIN, INT_MAX = -2147483648, 2147483647
 PAST_INT = re.compile(r"^ftk-fit: setting '([^']+)': (\S+) is outside the range -2147483648 to 2147483647")
 # Integer keys that bound a walk of the device's routing or the clocks a design may use:
@@ -122,7 +152,9 @@ def discover_keys(root):
     keys = {}
     files = {}
 
-    def add(key, kind, default, path):
+    def add(key, kind, default, path, typed):
+        if typed:
+            TYPED_KEYS.add(key)
         known_kind, defaults = keys.setdefault(key, (kind, set()))
         if known_kind != kind:
             keys[key] = ("int", defaults)
@@ -131,18 +163,21 @@ def discover_keys(root):
 
     literal_keys = set()
     table_files = {}
+    table_typed = {}
     for path in library_sources(root):
         with open(path) as f:
             text = f.read()
         for call in CALL.finditer(text):
             function, argument, default = call.groups()
             kind = "switch" if function in SWITCH_CALLS else "int"
+            typed = function != "cfg_get_value"
             if argument.startswith('"'):
                 key = argument.strip('"')
                 literal_keys.add(key)
-                add(key, kind, default_of(kind, default), path)
+                add(key, kind, default_of(kind, default), path, typed)
             elif not argument.startswith(("const ", "key", "stl_sprintf", "\\")):
                 table_files.setdefault(path, kind)
+                table_typed[path] = table_typed.get(path, False) or typed
     # The tables a call reads its key from hold literals of the same shape and prefix.
     prefixes = {key.split("_")[0] for key in literal_keys}
     for path, kind in sorted(table_files.items()):
@@ -154,9 +189,9 @@ def discover_keys(root):
                 continue
             # A table entry's default is the table's, which a call site does not show.
             if key not in keys or before in ("{", ","):
-                add(key, kind, None, path)
+                add(key, kind, None, path, table_typed[path])
     for key, kind, default in FORMAT_KEYS:
-        add(key, kind, default, os.path.join(root, "fitter", "ftk", "clocks", "ftk_module_clocks_design.cpp"))
+        add(key, kind, default, os.path.join(root, "fitter", "ftk", "clocks", "ftk_module_clocks_design.cpp"), True)
     return keys, files
 
 
@@ -238,18 +273,43 @@ def module_of(files):
 
 class RUN:
     """One fit: its part, settings ([(key, value)]), extra options, and what it is for:
-    "base", "single", "end", "pair", "past-int", "op" or "free"."""
+    "base", "single", "end", "pair", "past-int", "op", "ops", "op-name", "file", "empty" or
+    "free"; the host operations it makes fail, and the lines of its settings file."""
 
-    def __init__(self, part, settings, purpose, options=(), op=None):
-        self.part, self.settings, self.purpose, self.options, self.op = part, settings, purpose, list(options), op
+    def __init__(self, part, settings, purpose, options=(), op=None, ini=None):
+        self.part, self.settings, self.purpose, self.options = part, settings, purpose, list(options)
+        self.ops = op.split(",") if op else []
+        self.ini = ini or []
 
     def label(self):
         text = " ".join("%s=%s" % kv for kv in self.settings) or "(no setting)"
-        if self.op:
-            text = "host_fail_ops=" + self.op
+        if self.ops:
+            text = "host_fail_ops=" + ",".join(self.ops)
+        if self.ini:
+            text = "--ini [" + "; ".join(self.ini) + "]"
         if self.options:
             text += " " + " ".join(o for o in self.options if o != "--trace")
         return text.strip()
+
+
+def went_past_last_failure(output):
+    """Whether the trace shows the fit ran a step of the host (an operation host_fail_ops
+    can make fail, not failed) after the last forced failure, before the clean-up stage
+    that follows it."""
+    found, listed = TRACE.search(output), FAILABLE.search(output)
+    if not found or not listed:
+        return False
+    steps = {line.strip() for line in listed.group(1).splitlines()}
+    lines = found.group(1).splitlines()
+    failed = [i for i, line in enumerate(lines) if line.endswith(" FAILED")]
+    if not failed:
+        return False
+    for line in lines[failed[-1] + 1:]:
+        if line == "fitter_post_cleanup()":
+            return False
+        if line[:line.find("(")] in steps:
+            return True
+    return False
 
 
 def analyse(run, status, output):
@@ -270,7 +330,7 @@ def analyse(run, status, output):
             facts["failable"] = [line.strip() for line in found.group(1).splitlines() if line.strip()]
     if outcome == "failed" and "184055" in detail:
         outcome = "refused"
-    if run.op and outcome == "internal":
+    if run.ops and outcome == "internal":
         # The library reports some refusals of the host as its own internal error.
         outcome = "failed"
     counted = {}
@@ -301,38 +361,91 @@ def analyse(run, status, output):
             faults.append(("past-int", "status %s: %s" % (status, output.strip().splitlines()[-1:] or "")))
         else:
             outcome = "refused"
-    if run.op:
-        named = status_line and run.op in (status_line.group(3), status_line.group(4))
-        if status in (0, 1) and not named:
+    facts["ended_by"] = None
+    if run.purpose in ("op", "ops"):
+        named = status_line and (status_line.group(3) or status_line.group(4))
+        facts["ended_by"] = status_line.group(3) if status_line and status == 1 else None
+        if status in (0, 1) and named not in run.ops:
             faults.append(("forced-unnamed", status_line.group(0) if status_line else "no status line"))
-        if status in (0, 1) and run.op not in FORCED_MESSAGE.findall(output):
-            faults.append(("forced-silent", "no 170014 or 170011 names it"))
+        messages = FORCED_MESSAGE.findall(output) + NOT_REACHED.findall(output)
+        for op in run.ops:
+            if status in (0, 1) and op not in messages:
+                faults.append(("forced-silent", "no 170014 or 170011 names %s, nor a \"not reached\" line" % op))
+        expected = [op for op in run.ops if OP_ENDS.get((run.part, op))]
+        if (run.purpose == "ops" and status in (0, 1) and len(expected) == 1 and
+                (not status_line or status_line.group(3) != expected[0])):
+            if went_past_last_failure(output):
+                outcome = "past-each"
+            else:
+                faults.append(("forced-misnamed", "%s ended the fit alone: %s" %
+                               (expected[0], status_line.group(0) if status_line else "no status line")))
+    if run.purpose == "op-name":
+        op = run.ops[-1]
+        wanted = UNKNOWN_OP if op == NO_SUCH_OP else NOT_PERFORMED
+        if status == 2 and op in wanted.findall(output):
+            outcome, detail = "refused", wanted.search(output).group(0)
+        else:
+            faults.append(("op-name-taken", "status %s: %s" % (status, status_line.group(0) if status_line else "")))
+    if run.purpose == "file":
+        ran_to_end = status_line is not None and (status_line.group(1) == "succeeded" or
+                                                  status_line.group(2) in END_STAGES)
+        named = {(int(line), key or stopped) for line, key, stopped in FILE_UNREAD.findall(output)}
+        for number, text in enumerate(run.ini, 1):
+            key = text.split("=")[0]
+            if text.startswith("#") or (number, key) in named:
+                continue
+            faults.append(("file-silent", "line %d, %s, not named" % (number, key)))
+        if not ran_to_end and re.search(r"\.ini:\d+: unknown setting", output):
+            faults.append(("false-unknown", "a file's key called unknown by a fit that stopped early"))
+    if run.purpose == "empty":
+        key = run.ini[0].split("=")[0]
+        refused = key in BAD_VALUE.findall(output)
+        if refused and status == 2:
+            outcome, detail = "refused", "setting '%s': an empty value" % key
+        elif key in TYPED_KEYS and key in READ_ON.get(run.part, set()) and not facts["unread"]:
+            faults.append(("empty-taken", "status %s, no line refusing %s" % (status, key)))
     if run.purpose == "free" and "--free-transceivers has no effect" not in output:
         faults.append(("free-silent", "no warning"))
     return outcome, detail, faults, facts
 
 
 INT_KEYS = set()
+# Keys some call reads as a switch or a number, not only as text.
+TYPED_KEYS = set()
+# part -> the keys read on it; (part, op) -> whether the op alone ended the fit.
+READ_ON = {}
+OP_ENDS = {}
 FAULT_CLASSES = ("blamed-other", "posted-twice", "range-moved", "refused-in-range", "unnamed", "false-unknown",
-                 "past-int", "forced-unnamed", "forced-silent", "free-silent")
+                 "past-int", "forced-unnamed", "forced-silent", "forced-misnamed", "op-name-taken", "file-silent",
+                 "empty-taken", "free-silent")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=3,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
-    parser.add_argument("--keys", default="", help="only the keys this regular expression finds")
-    parser.add_argument("--timeout", type=float, default=60, help="seconds a run may take")
+    parser.add_argument("--keys", default="", help="only the keys this regular expression finds (default: every key)")
+    parser.add_argument("--timeout", type=fit_runs.seconds, default=60,
+                        help="seconds a run may take (default %(default)s)")
     parser.add_argument("--no-pairs", action="store_true", help="leave the pairs of settings out")
     parser.add_argument("--no-ops", action="store_true", help="leave the forced host operations out")
+    parser.add_argument("--no-files", action="store_true", help="leave the settings files out")
     parser.add_argument("--list-keys", action="store_true", help="print the keys with their values and stop")
     parser.add_argument("--all-outcomes", action="store_true", help="list every run, not only the faults")
     args = parser.parse_args()
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = fit_runs.REPOSITORY
     keys, files = discover_keys(root)
     if args.keys:
-        keys = {k: v for k, v in keys.items() if re.search(args.keys, k)}
+        try:
+            found = re.compile(args.keys)
+        except re.error as error:
+            fit_runs.fail("--keys: %s is not a regular expression: %s" % (args.keys, error))
+        keys = {k: v for k, v in keys.items() if found.search(k)}
+    if not keys:
+        fit_runs.fail("no key the library reads matches --keys %s" % args.keys if args.keys else
+                      "no key found in the library's sources under %s" % os.path.join(root, "fitter"))
     INT_KEYS.update(k for k, (kind, _) in keys.items() if kind == "int")
     spelled = spelled_ranges(root)
     if args.list_keys:
@@ -342,8 +455,8 @@ def main():
         print("keys: %d" % len(keys))
         return 0
 
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
     started = time.time()
     workdir = fit_runs.scratch_folder("")
     runs = []
@@ -353,7 +466,7 @@ def main():
     # (part, key) -> the range a single run's 184055 stated on that part.
     stated_ranges = {}
     # part -> the keys read on it; part -> the host operations that can fail there.
-    read_on = {}
+    read_on = READ_ON
     failable = {}
 
     def fit(run):
@@ -365,8 +478,14 @@ def main():
             companions += [c for prefix, c in COMPANIONS if key.startswith(prefix) and c not in companions]
         for companion in companions:
             options += ["--set", companion]
-        if run.op:
-            options += ["--set", "host_fail_ops=" + run.op]
+        if run.ops:
+            options += ["--set", "host_fail_ops=" + ",".join(run.ops)]
+        if run.ini:
+            os.makedirs(project, exist_ok=True)
+            ini = os.path.join(project, "settings.ini")
+            with open(ini, "w") as f:
+                f.write("".join(line + "\n" for line in run.ini))
+            options += ["--ini", ini]
         status, output = fit_runs.run_fit(ftk_fit, run.part, None, project, options=options, timeout=args.timeout)
         shutil.rmtree(project, ignore_errors=True)
         return status, output
@@ -387,6 +506,8 @@ def main():
                     stated_ranges.setdefault((run.part, key), bounds)
             if run.purpose == "base":
                 failable[run.part] = facts["failable"]
+            if run.purpose == "op":
+                OP_ENDS[(run.part, run.ops[0])] = facts["ended_by"] == run.ops[0]
             unread = [k for k in keys_set if k in facts["unread"]]
             if unread and outcome in fit_runs.SOUND_OUTCOMES and not faults:
                 outcome = "unread"
@@ -441,6 +562,39 @@ def main():
             tally(batch)
         if not args.no_ops:
             tally([RUN(part, [], "op", op=op) for part in parts for op in failable.get(part, [])])
+            batch = []
+            every_op = sorted(set(op for ops in failable.values() for op in ops))
+            for part in parts:
+                ops = failable.get(part, [])
+                ending = [op for op in ops if OP_ENDS.get((part, op))]
+                past = [op for op in ops if OP_ENDS.get((part, op)) is False]
+                for i, op in enumerate(ending):
+                    if past:
+                        other = past[i % len(past)]
+                        batch.append(RUN(part, [], "ops", ["--trace"],
+                                         op=",".join([other, op] if i % 2 == 0 else [op, other])))
+                    if i + 1 < len(ending):
+                        batch.append(RUN(part, [], "ops", ["--trace"], op=ending[i] + "," + ending[i + 1]))
+                batch += [RUN(part, [], "ops", ["--trace"], op=past[i] + "," + past[i + 1])
+                          for i in range(len(past) - 1)]
+                if ops:
+                    batch.append(RUN(part, [], "op-name", op=ops[0] + "," + NO_SUCH_OP))
+                absent = [op for op in every_op if op not in ops]
+                if absent:
+                    batch.append(RUN(part, [], "op-name", op=absent[0]))
+            tally(batch)
+        if not args.no_files:
+            batch = []
+            for part in parts:
+                read = sorted(read_on.get(part, set()))
+                upper = [key.upper() for key in read if key.upper() not in keys][:1]
+                batch.append(RUN(part, [], "file", ini=["# keys nothing reads", MISSPELT_KEY + "=on"] +
+                                 [key + "=on" for key in upper]))
+                # A key the part's own options give (--set wins over the file) is not the file's.
+                given = fit_runs.part_options(part)
+                batch += [RUN(part, [], "empty", ini=[key + "="]) for key in read
+                          if not any(option.startswith(key + "=") for option in given)]
+            tally(batch)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

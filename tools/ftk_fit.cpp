@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ struct OPTIONS {
     std::string write_fitted_design;
     std::string library;
     std::string ini;
+    // The settings file's keys with their lines, and its name as the user gave it.
+    std::vector<CFG_INI_KEY> ini_keys;
+    std::string ini_given;
     std::vector<std::string> sets;
     int debug = -1;
     int size = 1;
@@ -155,8 +160,8 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     return true;
 }
 
-// The dump folder must be a writable folder, or one that can be made in a writable
-// parent; checked before the fit so that no dump is lost halfway.
+// The dump folder must be a folder, or one that can be made where the path leads; it is
+// made at the first dump, so a fit that dumps nothing needs no right to write there.
 bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
     std::error_code ec;
     std::filesystem::path path = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
@@ -175,10 +180,6 @@ bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
             problem = "is not a folder";
             return false;
         }
-        if (access(path.c_str(), W_OK | X_OK) != 0) {
-            problem = "is not writable";
-            return false;
-        }
         return true;
     }
     std::filesystem::path parent = std::filesystem::absolute(path, ec).parent_path();
@@ -186,8 +187,8 @@ bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
         if (parent == parent.parent_path()) break;
         parent = parent.parent_path();
     }
-    if (!std::filesystem::is_directory(parent, ec) || access(parent.c_str(), W_OK | X_OK) != 0) {
-        problem = "cannot be created";
+    if (!std::filesystem::is_directory(parent, ec)) {
+        problem = "cannot be created: " + fio_error_text(ENOTDIR);
         return false;
     }
     return true;
@@ -209,11 +210,11 @@ bool enter_project_dir(OPTIONS& opt, bool dump_dir_given, std::string& problem) 
     }
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
-        problem = "cannot be created";
+        problem = "cannot be created" + (ec ? ": " + ec.message() : std::string());
         return false;
     }
     if (chdir(dir.c_str()) != 0) {
-        problem = "cannot be entered";
+        problem = "cannot be entered: " + fio_error_text(errno);
         return false;
     }
     return true;
@@ -225,11 +226,16 @@ void print_fit_status(bool fitted, const DESIGN& design) {
                 MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
     const FITCC_FIT_REPORT& report = fitcc_fit_report();
     if (!fitted && !report.failed_stage.empty()) std::printf(" in stage %s", report.failed_stage.c_str());
-    // A forced failure is named whatever came of it: the fit may have gone past it.
-    for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
-        if (!entry.failed) continue;
-        std::printf(fitted ? ", though operation %s failed" : ", at operation %s", entry.op.c_str());
-        break;
+    // A forced failure is named whatever came of it: the one that ended the fit, else the
+    // first, which the fit went past.
+    if (!fitted && !report.ending_operation.empty()) {
+        std::printf(", at operation %s", report.ending_operation.c_str());
+    } else {
+        for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
+            if (!entry.failed) continue;
+            std::printf(", though operation %s failed", entry.op.c_str());
+            break;
+        }
     }
     std::printf("\n");
     if (!report.periphery_placed.empty()) {
@@ -248,20 +254,32 @@ void print_fit_status(bool fitted, const DESIGN& design) {
 }
 
 // Settings and failure names that nothing in the fit asked for are mistakes of the
-// command line: a setting is warned about, a failure name that no operation of a
-// completed fit has is an error (status 2). So is a value the fit could not read as
-// its setting's type (it ran with the default instead); only the fit knows the types.
-bool check_unused_settings(const OPTIONS& opt, bool fitted) {
+// command line or the settings file: a setting is warned about, a failure name that no
+// operation of a fit that ran to its end performed is an error (status 2). So is a value
+// the fit could not read as its setting's type (it ran with the default instead); only
+// the fit knows the types.
+bool check_unused_settings(const OPTIONS& opt) {
     std::fflush(stdout);
     // A fit that stopped early had not yet reached every setting it reads.
     const bool ran_to_end = fitcc_fit_report().ran_to_end;
+    const auto warn_unread = [ran_to_end](const std::string& where, const std::string& key) {
+        if (ran_to_end)
+            std::fprintf(stderr, "ftk-fit: warning: %sunknown setting '%s' (nothing in the fit reads it)\n",
+                         where.c_str(), key.c_str());
+        else
+            std::fprintf(stderr, "ftk-fit: warning: %ssetting '%s' not read before the fit stopped\n", where.c_str(),
+                         key.c_str());
+    };
+    std::set<std::string> set_keys;
     for (const std::string& assignment : opt.sets) {
         std::string key = cfg_override_key(assignment);
-        if (key.empty() || cfg_was_read(key)) continue;
-        if (ran_to_end)
-            std::fprintf(stderr, "ftk-fit: warning: unknown setting '%s' (nothing in the fit reads it)\n", key.c_str());
-        else
-            std::fprintf(stderr, "ftk-fit: warning: setting '%s' not read before the fit stopped\n", key.c_str());
+        if (key.empty() || !set_keys.insert(key).second || cfg_was_read(key)) continue;
+        warn_unread("", key);
+    }
+    // A file's key that --set gave again was named above.
+    for (const CFG_INI_KEY& entry : opt.ini_keys) {
+        if (set_keys.count(entry.key) != 0 || cfg_was_read(entry.key)) continue;
+        warn_unread(opt.ini_given + ":" + std::to_string(entry.line) + ": ", entry.key);
     }
     bool ok = true;
     for (const CFG_BAD_VALUE& bad : cfg_bad_values()) {
@@ -271,8 +289,9 @@ bool check_unused_settings(const OPTIONS& opt, bool fitted) {
     }
     for (const std::string& name : fitcc_trace_fail_op_names()) {
         if (fitcc_trace_op_was_consulted(name)) continue;
-        if (fitted) {
-            std::fprintf(stderr, "ftk-fit: host_fail_ops: unknown operation '%s'\n", name.c_str());
+        if (ran_to_end) {
+            std::fprintf(stderr, "ftk-fit: host_fail_ops: operation '%s' not performed by the fit, which ran to its "
+                         "end\n", name.c_str());
             ok = false;
         } else {
             std::fprintf(stderr, "ftk-fit: host_fail_ops: operation '%s' not reached before the fit stopped\n",
@@ -288,16 +307,23 @@ std::string project_folder_name(const OPTIONS& opt) {
     return opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
 }
 
-// The database folder serves this project, or the fit is refused naming both projects.
+// The database folder serves this project, or the fit is refused naming both projects,
+// or naming the folder and why it cannot serve.
 bool take_db_folder(const OPTIONS& opt, FIO_DB_FOLDER_OWNER* owner) {
     std::string other;
     bool running = false;
     std::string unrecorded;
-    if (owner->take(&other, &running, &unrecorded)) {
+    std::string problem;
+    if (owner->take(&other, &running, &unrecorded, &problem)) {
         if (!unrecorded.empty())
             std::fprintf(stderr, "ftk-fit: warning: database folder db: cannot write .ftk_project, which names the "
                          "project it serves: %s\n", unrecorded.c_str());
         return true;
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "ftk-fit: project folder '%s' cannot use its database folder db: %s\n",
+                     project_folder_name(opt).c_str(), problem.c_str());
+        return false;
     }
     const std::string named = other.empty() ? std::string("another project") : "project folder '" + other + "'";
     std::fprintf(stderr, "ftk-fit: project folder '%s' shares its database folder db with %s%s; a database "
@@ -324,6 +350,9 @@ bool report_written(std::string* reason) {
 // A host fault outside the fit (the fit itself turns one into error 170000) ends the
 // driver with a line, not an abort.
 int main(int argc, char** argv) {
+    // A reader that stops taking the report (`| head`) is a failed write, told and
+    // counted as one, not a signal that ends the driver halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const int status = run(argc, argv);
         // A report that did not reach its reader is no success.
@@ -390,10 +419,34 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
     }
-    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
+    opt.ini_given = opt.ini;
+    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error, &opt.ini_keys)) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
     }
+    // The settings next: a refused one takes no folder and writes nothing.
+    for (const std::string& assignment : opt.sets) {
+        if (!cfg_apply_override(assignment, error)) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // Every number a setting takes is an int: one past that range is wrong whatever its key.
+    std::string key;
+    std::string value;
+    if (cfg_find_whole_number_out_of_range(key, value)) {
+        std::fprintf(stderr, "ftk-fit: setting '%s': %s is outside the range %d to %d of a whole number\n",
+                     key.c_str(), value.c_str(), INT_MIN, INT_MAX);
+        return 2;
+    }
+    // A failure name that no operation of the host has is wrong whatever the fit does.
+    bool unknown_op = false;
+    for (const std::string& name : fitcc_trace_fail_op_names()) {
+        if (fitcc_trace_op_is_known(name)) continue;
+        std::fprintf(stderr, "ftk-fit: host_fail_ops: unknown operation '%s'\n", name.c_str());
+        unknown_op = true;
+    }
+    if (unknown_op) return 2;
     if (!enter_project_dir(opt, app.count("--dump-dir") > 0, error)) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
         return 2;
@@ -409,25 +462,11 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
         return 2;
     }
-    // Only of fits that no longer run, before this one begins a file of its own.
+    // Only of fits that no longer run, before this one begins a file of its own; those of
+    // db/ once it is this project's.
     fio_remove_dead_temporaries(AT_FDCWD);
-    fio_remove_leftover_db_temporaries();
     FIO_DB_FOLDER_OWNER db_owner;
     if (!take_db_folder(opt, &db_owner)) return 2;
-    for (const std::string& assignment : opt.sets) {
-        if (!cfg_apply_override(assignment, error)) {
-            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    // Every number a setting takes is an int: one past that range is wrong whatever its key.
-    std::string key;
-    std::string value;
-    if (cfg_find_whole_number_out_of_range(key, value)) {
-        std::fprintf(stderr, "ftk-fit: setting '%s': %s is outside the range %d to %d of a whole number\n",
-                     key.c_str(), value.c_str(), INT_MIN, INT_MAX);
-        return 2;
-    }
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
     std::string problem;
     if (!dump_dir_is_usable(opt.dump_dir, problem)) {
@@ -450,7 +489,8 @@ int run(int argc, char** argv) {
     // The files an embedded design ships with, in the project folder before the fit reads them.
     if (opt.design.empty()) {
         if (!design_write_memory_files(*design, &error)) {
-            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            std::fprintf(stderr, "ftk-fit: project folder '%s': %s\n", project_folder_name(opt).c_str(),
+                         error.c_str());
             return 2;
         }
         for (const DESIGN_MEMORY_FILE& file : design->get_memory_files())
@@ -491,7 +531,7 @@ int run(int argc, char** argv) {
     std::printf("messages:\n");
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
     print_fit_status(fitted, *design);
-    bool settings_ok = check_unused_settings(opt, fitted);
+    bool settings_ok = check_unused_settings(opt);
     // Whatever the fit's result: a failed fit's netlist shows where it stopped.
     bool written = true;
     if (!opt.write_fitted_design.empty() && !design_write_json_file(*design, opt.write_fitted_design, &error)) {

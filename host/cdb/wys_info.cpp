@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/cdb/cdb_internal_error.h"
+#include "host/gen/gen_named_key.h"
 
 namespace {
 
@@ -762,12 +763,7 @@ constexpr bool table_is_valid() {
 static_assert(table_is_valid(),
               "WYSIWYG types ascend, atom types are unique, ports are unique, sized and in range");
 
-struct FAMILY_PREFIX {
-    DEV_FAMILY_ENUM family;
-    const char* prefix;
-};
-
-constexpr FAMILY_PREFIX s_family_prefixes[] = {
+constexpr GEN_NAMED_KEY<DEV_FAMILY_ENUM> s_family_prefixes[] = {
     {DEV_FAMILY_TORVIK, "torvik"},
     {DEV_FAMILY_DRALEN, "dralen"},
     {DEV_FAMILY_MIRTEL, "mirtel"},
@@ -776,7 +772,7 @@ constexpr int NUM_FAMILIES = static_cast<int>(sizeof(s_family_prefixes) / sizeof
 
 int family_index(DEV_FAMILY_ENUM family) {
     for (int i = 0; i < NUM_FAMILIES; ++i) {
-        if (s_family_prefixes[i].family == family) return i;
+        if (s_family_prefixes[i].key == family) return i;
     }
     return -1;
 }
@@ -805,7 +801,7 @@ struct TYPE_NAMES {
     TYPE_NAMES() {
         for (int t = 0; t < NUM_TYPES; ++t) {
             for (int f = 0; f < NUM_FAMILIES; ++f) {
-                DEV_FAMILY_ENUM family = naming_family(s_types[t], s_family_prefixes[f].family);
+                DEV_FAMILY_ENUM family = naming_family(s_types[t], s_family_prefixes[f].key);
                 std::snprintf(names[t][f], NAME_CAPACITY, "%s_%s", cdb_family_prefix(family), s_types[t].stem);
             }
             DEV_FAMILY_ENUM own = naming_family(s_types[t], DEV_FAMILY_INVALID);
@@ -949,7 +945,7 @@ int WYS_INFO::get_port_map_size(CDB_WYSIWYG_TYPE type, int phys_impl) {
 
 const char* cdb_family_prefix(DEV_FAMILY_ENUM family) {
     int f = family_index(family);
-    return f < 0 ? nullptr : s_family_prefixes[f].prefix;
+    return f < 0 ? nullptr : s_family_prefixes[f].name;
 }
 
 CDB_ATOM_TYPE cdb_get_atom_type(DEV_FAMILY_ENUM family, CDB_ATOM_BASIC_TYPE basic_type, bool must_exist) {

@@ -1,5 +1,6 @@
 #include "host/cfg/cfg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,8 @@ struct CFG_STORE {
     std::shared_mutex mutex;
     // Node-based, so a value's text stays put while other keys change.
     std::map<std::string, std::string> values;
+    // The keys whose values the user gave.
+    std::set<std::string> user_keys;
 };
 
 CFG_STORE& cfg_store() {
@@ -195,9 +198,23 @@ void cfg_set_value(const char* key, const char* value) {
     cfg_forget_bad_values(key);
 }
 
-void cfg_set_on(const char* key) { cfg_set_value(key, "on"); }
+namespace {
 
-void cfg_set_off(const char* key) { cfg_set_value(key, "off"); }
+void cfg_set_unless_user_value(const char* key, const char* value) {
+    if (key == nullptr) return;
+    {
+        CFG_STORE& store = cfg_store();
+        std::shared_lock lock(store.mutex);
+        if (store.user_keys.count(key) != 0) return;
+    }
+    cfg_set_value(key, value);
+}
+
+}  // namespace
+
+void cfg_set_on(const char* key) { cfg_set_unless_user_value(key, "on"); }
+
+void cfg_set_off(const char* key) { cfg_set_unless_user_value(key, "off"); }
 
 bool cfg_is_set(const char* key) {
     if (key == nullptr) return false;
@@ -213,6 +230,7 @@ void cfg_unset(const char* key) {
     {
         std::unique_lock lock(store.mutex);
         store.values.erase(key);
+        store.user_keys.erase(key);
     }
     cfg_forget_bad_values(key);
 }
@@ -222,11 +240,12 @@ void cfg_clear() {
         CFG_STORE& store = cfg_store();
         std::unique_lock lock(store.mutex);
         store.values.clear();
+        store.user_keys.clear();
     }
     cfg_forget_bad_values(nullptr);
 }
 
-bool cfg_load_ini(const std::string& path, std::string& error) {
+bool cfg_load_ini(const std::string& path, std::string& error, std::vector<CFG_INI_KEY>* keys) {
     // Read whole first: /dev/zero or a FIFO that never ends meets the bounds, and a
     // settings file that cannot be read loads nothing.
     const FIO_INPUT_LIMITS limits = {CFG_INI_MAX_FILE_BYTES, CFG_INI_MAX_LINE_BYTES};
@@ -240,6 +259,7 @@ bool cfg_load_ini(const std::string& path, std::string& error) {
     }
     std::istringstream in(whole);
     std::vector<std::pair<std::string, std::string>> loaded;
+    std::map<std::string, int> lines;
     std::string line;
     int line_number = 0;
     while (std::getline(in, line)) {
@@ -268,14 +288,24 @@ bool cfg_load_ini(const std::string& path, std::string& error) {
             error = path + ":" + std::to_string(line_number) + ": " + problem;
             return false;
         }
+        lines[key] = line_number;
         loaded.emplace_back(std::move(key), std::move(value));
     }
     CFG_STORE& store = cfg_store();
     {
         std::unique_lock lock(store.mutex);
-        for (auto& kv : loaded) store.values[kv.first] = kv.second;
+        for (auto& kv : loaded) {
+            store.values[kv.first] = kv.second;
+            store.user_keys.insert(kv.first);
+        }
     }
     for (const auto& kv : loaded) cfg_forget_bad_values(kv.first.c_str());
+    if (keys != nullptr) {
+        keys->clear();
+        for (const auto& entry : lines) keys->push_back({entry.first, entry.second});
+        std::sort(keys->begin(), keys->end(),
+                  [](const CFG_INI_KEY& a, const CFG_INI_KEY& b) { return a.line < b.line; });
+    }
     return true;
 }
 
@@ -288,6 +318,9 @@ bool cfg_apply_override(const std::string& assignment, std::string& error) {
         return false;
     }
     cfg_set_value(key.c_str(), value.c_str());
+    CFG_STORE& store = cfg_store();
+    std::unique_lock lock(store.mutex);
+    store.user_keys.insert(key);
     return true;
 }
 

@@ -10,6 +10,8 @@ int cfg_get_int_value(const char* key, int default_value = 0);
 // The value's text; the empty string when the key is unset (never null).
 // Valid until the key changes.
 const char* cfg_get_value(const char* key);
+// The fit's own change of a setting: a key the user gave (cfg_load_ini,
+// cfg_apply_override) keeps the user's value, an empty one too.
 void cfg_set_on(const char* key);
 void cfg_set_off(const char* key);
 void cfg_set_value(const char* key, const char* value);
@@ -20,8 +22,13 @@ void cfg_clear();
 // Loads an INI file (`key=value` lines, `#` or `;` comments, `[section]` headers
 // ignored), a FIFO's until its writer closes it. On a malformed line nothing is loaded
 // and `error` names file and line; so it does for a file that cannot be read (with the
-// system's reason) or that passes the bounds below.
-bool cfg_load_ini(const std::string& path, std::string& error);
+// system's reason) or that passes the bounds below. `keys`, when given, receives each key
+// with the line that gave its value (its last), in line order.
+struct CFG_INI_KEY {
+    std::string key;
+    int line = 0;
+};
+bool cfg_load_ini(const std::string& path, std::string& error, std::vector<CFG_INI_KEY>* keys = nullptr);
 // Far above any real settings file's.
 constexpr size_t CFG_INI_MAX_FILE_BYTES = size_t{16} << 20;
 constexpr size_t CFG_INI_MAX_LINE_BYTES = size_t{1} << 20;

@@ -2,6 +2,7 @@
 
 #include "host/cdb/cdb_re_node.h"
 #include "host/cut/cut_internal_error.h"
+#include "host/gen/gen_owned.h"
 #include "host/u2b/u2b_bcm_netlist.h"
 
 CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY(DEV_PART_ENUM part) : m_part(part) {}
@@ -11,17 +12,9 @@ CDB_CHIP_DB_ENTRY::~CDB_CHIP_DB_ENTRY() {
     delete m_re_netlist;
 }
 
-void CDB_CHIP_DB_ENTRY::set_re_netlist(CDB_RE_NETLIST* netlist) {
-    if (netlist == m_re_netlist) return;
-    delete m_re_netlist;
-    m_re_netlist = netlist;
-}
+void CDB_CHIP_DB_ENTRY::set_re_netlist(CDB_RE_NETLIST* netlist) { gen_replace_owned(m_re_netlist, netlist); }
 
-void CDB_CHIP_DB_ENTRY::set_bcm_netlist(U2B_BCM_NETLIST* netlist) {
-    if (netlist == m_bcm_netlist) return;
-    delete m_bcm_netlist;
-    m_bcm_netlist = netlist;
-}
+void CDB_CHIP_DB_ENTRY::set_bcm_netlist(U2B_BCM_NETLIST* netlist) { gen_replace_owned(m_bcm_netlist, netlist); }
 
 void CDB_CHIP_DB_ENTRY::set_power_region_voltage(DEV_POWER_SUPPLY_ENUM supply, int region, int voltage, int die) {
     CUT_IE_UNLESS(supply > DEV_POWER_SUPPLY_INVALID && supply < DEV_POWER_SUPPLY_MAX);

@@ -5,6 +5,7 @@
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/gen/gen_named_key.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ const CUT_ITERM_GLOBAL_CLOCK_TYPE s_iterm_global_types[] = {
     {CDB_ATOM_ITERM_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK, CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL},
 };
 
-struct CUT_CLKBUF_REGISTER_MODE_NAME {
-    CDB_CLKBUF_REGISTER_MODE_ENUM mode;
-    const char* user_name;
-};
-
-const CUT_CLKBUF_REGISTER_MODE_NAME s_register_mode_names[] = {
+const GEN_NAMED_KEY<int> s_register_mode_names[] = {
     {CDB_CLKBUF_REGISTER_MODE_NONE, "none"},
     {CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE, "falling edge"},
     {CDB_CLKBUF_REGISTER_MODE_RISING_EDGE, "rising edge"},
@@ -46,10 +42,8 @@ const CUT_CLKBUF_REGISTER_MODE_NAME s_register_mode_names[] = {
 }  // namespace
 
 std::string CUT_CLKBUF_UTIL::get_ena_register_mode_user_string(int mode) {
-    for (const CUT_CLKBUF_REGISTER_MODE_NAME& entry : s_register_mode_names) {
-        if (entry.mode == mode) return entry.user_name;
-    }
-    return std::to_string(mode);
+    const char* name = gen_name_of(s_register_mode_names, mode);
+    return name != nullptr ? name : std::to_string(mode);
 }
 
 CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_clock_type(const CDB_ATOM_NODE* atom) {

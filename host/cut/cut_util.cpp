@@ -3,16 +3,6 @@
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 
-namespace {
-
-CUT_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
-
-}  // namespace
-
-void CUT_ATOM_MOD_MANAGER::mark_iterm(const CDB_ATOM_ITERM* iterm) {
-    if (iterm != nullptr) m_marked.insert(cdb_term_key(iterm));
-}
-
 bool CUT_ATOM_MOD_MANAGER::is_iterm_marked(const CDB_ATOM_ITERM* iterm) const {
     return iterm != nullptr && m_marked.count(cdb_term_key(iterm)) != 0;
 }
@@ -22,6 +12,5 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* netl
     return netlist->find_node_by_name(name);
 }
 
-CUT_ATOM_MOD_MANAGER* CUT_UTIL::get_atom_mod_manager() { return s_atom_mod_manager; }
-
-void CUT_UTIL::set_atom_mod_manager(CUT_ATOM_MOD_MANAGER* manager) { s_atom_mod_manager = manager; }
+// The stand-in runs no netlist modification that claims terminals while the fitter runs.
+CUT_ATOM_MOD_MANAGER* CUT_UTIL::get_atom_mod_manager() { return nullptr; }

@@ -17,7 +17,6 @@ class CUT_ATOM_MOD_MANAGER {
 public:
     MEM_CLASS_NEW_DELETE(CUT_ATOM_MOD_MANAGER)
 
-    void mark_iterm(const CDB_ATOM_ITERM* iterm);
     // Whether a pending modification has claimed the terminal; a null one is never.
     bool is_iterm_marked(const CDB_ATOM_ITERM* iterm) const;
 
@@ -31,5 +30,4 @@ public:
     static CDB_ATOM_NODE* find_atom_by_instance_name(const CDB_ATOM_NETLIST* netlist, const HDB_INSTANCE_NAME* name);
     // The manager a modification in progress installed; null when none is.
     static CUT_ATOM_MOD_MANAGER* get_atom_mod_manager();
-    static void set_atom_mod_manager(CUT_ATOM_MOD_MANAGER* manager);
 };

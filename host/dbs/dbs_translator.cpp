@@ -5,14 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include "host/gen/gen_named_key.h"
+
 namespace {
 
-struct DBS_VALUE_NAME {
-    int value;
-    const char* name;
-};
-
-constexpr DBS_VALUE_NAME s_clock_type_names[] = {
+constexpr GEN_NAMED_KEY<int> s_clock_type_names[] = {
     {CDB_CLKBUF_CLOCK_TYPE_INVALID, "CLOCK_TYPE_INVALID"},
     {CDB_CLKBUF_CLOCK_TYPE_AUTO, "CLOCK_TYPE_AUTO"},
     {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, "CLOCK_TYPE_GLOBAL"},
@@ -22,7 +19,7 @@ constexpr DBS_VALUE_NAME s_clock_type_names[] = {
     {CDB_CLKBUF_CLOCK_TYPE_PERIPHERY, "CLOCK_TYPE_PERIPHERY"},
 };
 
-constexpr DBS_VALUE_NAME s_mimic_fbclk_names[] = {
+constexpr GEN_NAMED_KEY<int> s_mimic_fbclk_names[] = {
     {CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, "MIMIC_FBCLK_GLOBAL_CLOCK"},
     {CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK, "MIMIC_FBCLK_REGIONAL_CLOCK"},
     {CDB_PLL_MIMIC_FBCLK_NONE, "MIMIC_FBCLK_NONE"},
@@ -30,9 +27,8 @@ constexpr DBS_VALUE_NAME s_mimic_fbclk_names[] = {
 
 // Names of numbers outside the tables are made once and kept for the process.
 template <size_t N>
-const char* dbs_value_name(const DBS_VALUE_NAME (&table)[N], const char* prefix, int value) {
-    for (const DBS_VALUE_NAME& entry : table)
-        if (entry.value == value) return entry.name;
+const char* dbs_value_name(const GEN_NAMED_KEY<int> (&table)[N], const char* prefix, int value) {
+    if (const char* name = gen_name_of(table, value)) return name;
     static std::mutex s_mutex;
     static std::map<std::string, std::string> s_names;
     char buffer[64];
@@ -45,10 +41,6 @@ const char* dbs_value_name(const DBS_VALUE_NAME (&table)[N], const char* prefix,
 
 const char* DBS_TRANSLATOR::get_debug_string_name(DB_INPUT_PORT_TYPE port_type) {
     return DB_INPUT_PORT_TYPE_STRING[port_type];
-}
-
-const char* DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE port_type) {
-    return DB_OUTPUT_PORT_TYPE_STRING[port_type];
 }
 
 const char* DBS_TRANSLATOR::get_debug_string_name(CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type) {

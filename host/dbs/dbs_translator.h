@@ -11,7 +11,6 @@ public:
     // The port type's table name ("IPORT_DATAA"); numbers without a name read
     // "IPORT_<number>".
     static const char* get_debug_string_name(DB_INPUT_PORT_TYPE port_type);
-    static const char* get_debug_string_name(DB_OUTPUT_PORT_TYPE port_type);
     // Clock parameter values ("CLOCK_TYPE_GLOBAL", "MIMIC_FBCLK_NONE"); other numbers read
     // "CLOCK_TYPE_<number>" and "MIMIC_FBCLK_<number>".
     static const char* get_debug_string_name(CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type);

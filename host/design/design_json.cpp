@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -206,6 +208,10 @@ bool DESIGN_JSON_READER::check_keys(const JSON& object, const std::string& prefi
 
 bool DESIGN_JSON_READER::get_integer(const JSON& value, const std::string& field, long long minimum, long long maximum,
                                      long long* result) {
+    // The reader keeps as a number with a fraction only what is not a whole number a 64-bit
+    // integer holds: past 2^63 the number is outside every range, whatever its spelling.
+    if (value.is_number_float() && std::fabs(value.get<double>()) >= 9223372036854775808.0)
+        return fail(field, stl_sprintf("%s is outside %lld to %lld", value.dump().c_str(), minimum, maximum));
     if (!value.is_number_integer()) return fail(field, std::string("expected an integer, found ") + json_kind(value));
     bool in_range;
     if (value.is_number_unsigned()) {
@@ -659,6 +665,45 @@ bool DESIGN_JSON_READER::read_inputs(const JSON& entry, CDB_ATOM_NODE* atom,
     return true;
 }
 
+// The whole number a JSON number's text spells (1e2, 100.0, -0), when it is one and a
+// 64-bit integer holds it; JSON has one number type, which the parser splits by spelling.
+bool json_whole_number(const std::string& text, JSON* whole) {
+    size_t at = 0;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    std::string digits;
+    long long point = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++point) digits += text[at];
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) digits += text[at];
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool down = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        long long exponent = 0;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+            exponent = std::min(exponent * 10 + (text[at] - '0'), 100000LL);
+        point += down ? -exponent : exponent;
+    }
+    if (at != text.size() || digits.empty()) return false;
+    // A digit other than 0 after the point is a fraction.
+    for (long long i = std::max(point, 0LL); i < static_cast<long long>(digits.size()); ++i)
+        if (digits[static_cast<size_t>(i)] != '0') return false;
+    uint64_t magnitude = 0;
+    for (long long i = 0; i < point; ++i) {
+        const unsigned digit = i < static_cast<long long>(digits.size()) ? digits[static_cast<size_t>(i)] - '0' : 0;
+        if (magnitude > (UINT64_MAX - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative || magnitude == 0) {
+        *whole = JSON(magnitude);
+        return true;
+    }
+    if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return false;
+    *whole = JSON(static_cast<int64_t>(0 - magnitude));
+    return true;
+}
+
 // Builds the document as the plain parser does and notes the first key repeated within
 // one object: the parser keeps the last of two equal keys, and a design must not have
 // them. The parser's callback form would do the same, but walks the whole enclosing
@@ -666,7 +711,7 @@ bool DESIGN_JSON_READER::read_inputs(const JSON& entry, CDB_ATOM_NODE* atom,
 // It also follows where it is, so that a number no double holds is named by its field.
 class DESIGN_JSON_SAX {
 public:
-    explicit DESIGN_JSON_SAX(JSON& root) : m_dom(root) {}
+    explicit DESIGN_JSON_SAX(JSON& root) : m_root(root), m_dom(root) {}
 
     const std::string& duplicate_key() const { return m_duplicate_key; }
     // Of a number no double holds: its text (empty when there is none), its atom (-1
@@ -681,7 +726,10 @@ public:
     bool number_integer(JSON::number_integer_t value) { return value_done(m_dom.number_integer(value)); }
     bool number_unsigned(JSON::number_unsigned_t value) { return value_done(m_dom.number_unsigned(value)); }
     bool number_float(JSON::number_float_t value, const JSON::string_t& text) {
-        return value_done(m_dom.number_float(value, text));
+        JSON whole;
+        if (!json_whole_number(text, &whole)) return value_done(m_dom.number_float(value, text));
+        if (whole.is_number_unsigned()) return value_done(m_dom.number_unsigned(whole.get<uint64_t>()));
+        return value_done(m_dom.number_integer(whole.get<int64_t>()));
     }
     bool string(JSON::string_t& value) {
         if (in_atom() && m_frames.size() == 3 && m_frames[2].key == "name") m_atom_name = value;
@@ -689,26 +737,26 @@ public:
     }
     bool binary(JSON::binary_t& value) { return value_done(m_dom.binary(value)); }
     bool start_object(std::size_t elements) {
-        m_open_objects.emplace_back();
-        m_frames.push_back({false, 0, std::string()});
+        const bool result = m_dom.start_object(elements);
+        m_frames.push_back({false, 0, std::string(), opened()});
         if (in_atom() && m_frames.size() == 3) m_atom_name.clear();
-        return m_dom.start_object(elements);
+        return result;
     }
     bool key(JSON::string_t& key) {
-        std::vector<std::string>& keys = m_open_objects.back();
-        if (m_duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) m_duplicate_key = key;
-        keys.push_back(key);
+        // The open object's own map is the index of its keys: a repeat costs one lookup.
+        const JSON::object_t& keys = m_frames.back().value->get_ref<const JSON::object_t&>();
+        if (m_duplicate_key.empty() && keys.find(key) != keys.end()) m_duplicate_key = key;
         m_frames.back().key = key;
         return m_dom.key(key);
     }
     bool end_object() {
-        m_open_objects.pop_back();
         m_frames.pop_back();
         return value_done(m_dom.end_object());
     }
     bool start_array(std::size_t elements) {
-        m_frames.push_back({true, 0, std::string()});
-        return m_dom.start_array(elements);
+        const bool result = m_dom.start_array(elements);
+        m_frames.push_back({true, 0, std::string(), opened()});
+        return result;
     }
     bool end_array() {
         m_frames.pop_back();
@@ -732,7 +780,16 @@ private:
         bool array;
         size_t index;
         std::string key;
+        JSON* value;
     };
+
+    // The object or array the parser has just opened, where the document holds it.
+    JSON* opened() {
+        if (m_frames.empty()) return &m_root;
+        FRAME& parent = m_frames.back();
+        if (parent.array) return &parent.value->back();
+        return &parent.value->get_ref<JSON::object_t&>().find(parent.key)->second;
+    }
 
     bool in_atom() const { return m_frames.size() >= 2 && m_frames[0].key == "atoms" && m_frames[1].array; }
     // An element of an array is done: the next one has the next index.
@@ -750,8 +807,8 @@ private:
         return path.empty() ? "(top level)" : path;
     }
 
+    JSON& m_root;
     nlohmann::detail::json_sax_dom_parser<JSON> m_dom;
-    std::vector<std::vector<std::string>> m_open_objects;
     std::string m_duplicate_key;
     std::vector<FRAME> m_frames;
     std::string m_atom_name;

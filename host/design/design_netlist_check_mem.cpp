@@ -76,6 +76,87 @@ bool mem_check_dq_launch(const DESIGN& design, const CDB_ATOM_NODE* phy, const C
     return false;
 }
 
+// The pad an output DDIO drives through its output buffer; null when none.
+const CDB_ATOM_NODE* mem_driven_pad(const CDB_ATOM_NODE* ddio) {
+    for (const CDB_ATOM_OTERM* oterm : ddio->get_output_terms()) {
+        for (const CDB_ATOM_ITERM* load = oterm != nullptr ? oterm->get_first_fanout() : nullptr; load != nullptr;
+             load = load->get_next_fanout()) {
+            const CDB_ATOM_NODE* obuf = load->get_my_node();
+            if (obuf == nullptr || !obuf->is_io_obuf()) continue;
+            for (const CDB_ATOM_OTERM* out : obuf->get_output_terms()) {
+                for (const CDB_ATOM_ITERM* pad = out != nullptr ? out->get_first_fanout() : nullptr; pad != nullptr;
+                     pad = pad->get_next_fanout()) {
+                    if (pad->get_my_node() != nullptr && pad->get_my_node()->is_io_pad()) return pad->get_my_node();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The DQS delay chain that clocks, directly or through delay chains, a DDIO capturing the
+// pad's input: the pad is then one of that strobe's DQ pins. Null when none.
+const CDB_ATOM_NODE* mem_capturing_strobe_chain(const CDB_ATOM_NODE* pad) {
+    for (const CDB_ATOM_OTERM* oterm : pad->get_output_terms()) {
+        for (const CDB_ATOM_ITERM* to_ibuf = oterm != nullptr ? oterm->get_first_fanout() : nullptr;
+             to_ibuf != nullptr; to_ibuf = to_ibuf->get_next_fanout()) {
+            const CDB_ATOM_NODE* ibuf = to_ibuf->get_my_node();
+            if (ibuf == nullptr || !ibuf->is_io_ibuf()) continue;
+            for (const CDB_ATOM_OTERM* in : ibuf->get_output_terms()) {
+                for (const CDB_ATOM_ITERM* capture = in != nullptr ? in->get_first_fanout() : nullptr;
+                     capture != nullptr; capture = capture->get_next_fanout()) {
+                    const CDB_ATOM_NODE* ddio = capture->get_my_node();
+                    if (ddio == nullptr || !ddio->is_ddio_in() || capture->get_port_type() != DB_IPORT_DATAIN) continue;
+                    // The strobe's bus passes a few delay chains at most; a loop of them ends the walk.
+                    const CDB_ATOM_NODE* clock = mem_source_node(ddio, DB_IPORT_CLK);
+                    for (int hops = 0; clock != nullptr && hops < 8; ++hops) {
+                        if (clock->is_dqs_delay_chain()) return clock;
+                        if (!clock->is_delay_chain()) break;
+                        clock = mem_source_node(clock, DB_IPORT_DATAIN);
+                    }
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A pin the strobe captures is a DQ pin, and its output leaves on the data's clock too. A
+// select of the address/command source that launches it would take the pin's DQ group
+// for its own address and command pins, which the group would then count as the strobe's
+// DQ pins.
+bool mem_check_add_cmd_select_loads(const DESIGN& design, const CDB_ATOM_NODE* select, DESIGN_NETLIST_FAULT* fault) {
+    if (mem_clock_source(select) != CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD) return true;
+    for (const CDB_ATOM_OTERM* oterm : select->get_output_terms()) {
+        if (oterm == nullptr || oterm->get_port_type() != DB_OPORT_PHASE_CLKOUT) continue;
+        for (const CDB_ATOM_ITERM* load = oterm->get_first_fanout(); load != nullptr; load = load->get_next_fanout()) {
+            const CDB_ATOM_NODE* ddio = load->get_my_node();
+            if (ddio == nullptr || !ddio->is_ddio_out() || load->get_port_type() != DB_IPORT_CLK) continue;
+            const CDB_ATOM_NODE* pad = mem_driven_pad(ddio);
+            const CDB_ATOM_NODE* chain = pad != nullptr ? mem_capturing_strobe_chain(pad) : nullptr;
+            if (chain == nullptr) continue;
+            const CDB_ATOM_NODE* buffer = mem_source_node(chain, DB_IPORT_DQS_PAD_IN);
+            const CDB_ATOM_NODE* strobe = buffer != nullptr ? mem_source_node(buffer, DB_IPORT_IBUF_IN) : nullptr;
+            const std::string captured =
+                strobe != nullptr && strobe->is_io_pad()
+                    ? stl_sprintf("which the strobe '%s' captures", strobe->get_string_hpath())
+                    : stl_sprintf("which the DQS delay chain '%s' captures", chain->get_string_hpath());
+            fault->atom_id = ddio->get_id();
+            fault->field = "inputs";
+            fault->message = stl_sprintf(
+                "%s: input %d is driven by '%s', a clock phase select of the address/command clock (enum %d = %d), but "
+                "the DDIO drives the DQ pin '%s', %s: a DQ pin's output leaves on the data's clock (enum %d = %d), "
+                "and a select of the address/command clock would take the DQ group of a pin it launches for its "
+                "address and command pins",
+                mem_type_name(design, ddio), static_cast<int>(DB_IPORT_CLK), select->get_string_hpath(),
+                CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD, pad->get_string_hpath(),
+                captured.c_str(), CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQ);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault) {
@@ -117,6 +198,10 @@ bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault)
                 if (!mem_check_dq_launch(design, phy, ddio, fault)) return false;
             }
         }
+    }
+    // A hard PHY's DQ bits are told by the PHY's words above, which say more.
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        if ((*it)->is_clk_phase_select() && !mem_check_add_cmd_select_loads(design, *it, fault)) return false;
     }
     return true;
 }

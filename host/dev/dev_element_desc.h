@@ -19,7 +19,6 @@ public:
     bool get_bool_data(DEV_ELEMENT_DESC_BOOL_DATA_ENUM key) const { return m_data.get_bool(key); }
     bool is_valid_int_enum(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const { return m_data.is_valid_int(key); }
     int get_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const { return m_data.get_int(key); }
-    bool is_valid_2d_int_enum(DEV_ELEMENT_DESC_2D_INT_DATA_ENUM key) const { return m_data.is_valid_2d_int(key); }
     const DEV_INT_2D_VECTOR& get_2d_int_data(DEV_ELEMENT_DESC_2D_INT_DATA_ENUM key) const {
         return m_data.get_2d_int(key);
     }

@@ -25,8 +25,6 @@ bool DEV_FAMILY_MANAGER::test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_
     return it != families().end() && is_trait_in_range(trait) && it->second.traits.test(trait);
 }
 
-bool DEV_FAMILY_MANAGER::is_known_family(DEV_FAMILY_ENUM family) const { return families().count(family) != 0; }
-
 std::string DEV_FAMILY_MANAGER::get_family_name(DEV_FAMILY_ENUM family) const {
     auto it = families().find(family);
     return it == families().end() ? std::string() : it->second.name;

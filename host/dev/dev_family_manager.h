@@ -10,7 +10,6 @@ class DEV_FAMILY_MANAGER {
 public:
     // False for a family the database does not know and for a trait it does not have.
     bool test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) const;
-    bool is_known_family(DEV_FAMILY_ENUM family) const;
     // Empty for an unknown family.
     std::string get_family_name(DEV_FAMILY_ENUM family) const;
     // DEV_FAMILY_INVALID when no family has that name (compared without letter case).

@@ -18,9 +18,8 @@ int DEV_PAD_INFO::get_pad_id_by_global_id(DEV_GLOBAL_ID gid) const {
 }
 
 DEV_GLOBAL_ID DEV_PAD_INFO::get_global_id_of_pad(int pad_id) const {
-    for (const auto& [gid, id] : m_pad_by_gid)
-        if (id == pad_id) return gid;
-    return DEV_ILLEGAL_GLOBAL_ID;
+    if (pad_id < 0 || static_cast<size_t>(pad_id) >= m_gid_of_pad.size()) return DEV_ILLEGAL_GLOBAL_ID;
+    return m_gid_of_pad[static_cast<size_t>(pad_id)];
 }
 
 DEV_IO_STANDARD_DESC* DEV_PAD_INFO::get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const {
@@ -43,6 +42,9 @@ void DEV_PAD_INFO::set_pad_global_id(DEV_PAD* pad, DEV_GLOBAL_ID gid) {
     DEV_IE_UNLESS(m_pad_by_gid.count(gid) == 0);
     pad->edit_data().set_int(DEV_PAD_INT_ELEMENT_GLOBAL_ID, static_cast<int>(gid));
     m_pad_by_gid[gid] = pad->get_id();
+    if (m_gid_of_pad.size() <= static_cast<size_t>(pad->get_id()))
+        m_gid_of_pad.resize(static_cast<size_t>(pad->get_id()) + 1, DEV_ILLEGAL_GLOBAL_ID);
+    m_gid_of_pad[static_cast<size_t>(pad->get_id())] = gid;
 }
 
 DEV_IO_STANDARD_DESC* DEV_PAD_INFO::add_io_standard_desc(DEV_IO_STANDARD_ENUM standard, const std::string& name) {

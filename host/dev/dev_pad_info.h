@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "host/dev/dev_enums.h"
 #include "host/dev/dev_numbered_data.h"
@@ -108,7 +109,11 @@ public:
 
 private:
     DEV_VECTOR<DEV_PAD*> m_pads;
-    DEV_MAP<DEV_GLOBAL_ID, int> m_pad_by_gid;
+    // Both ways, hashed and by pad id: the placer's callbacks ask on every move.
+    std::unordered_map<DEV_GLOBAL_ID, int, std::hash<DEV_GLOBAL_ID>, std::equal_to<DEV_GLOBAL_ID>,
+                       MEM_STL_ALLOCATOR<std::pair<const DEV_GLOBAL_ID, int>>>
+        m_pad_by_gid;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_gid_of_pad;
     DEV_IO_STANDARD_DESC_VECTOR m_io_standard_descs;
     DEV_NUMBERED_DATA m_data;
 };

@@ -58,11 +58,6 @@ DEV_FAMILY_ENUM DEV_PART_MANAGER::get_family_of(DEV_PART_ENUM part) const {
     return record == nullptr ? DEV_FAMILY_INVALID : record->family;
 }
 
-DEV_DEVICE_ENUM DEV_PART_MANAGER::get_device_enum_of(DEV_PART_ENUM part) const {
-    const DEV_PART_RECORD* record = find_part(part);
-    return record == nullptr ? 0 : record->device;
-}
-
 DEV_PART_ENUM DEV_PART_MANAGER::find_part_by_name(const std::string& name) const {
     for (const auto& entry : parts()) {
         if (gen_stricmp(entry.second.name.c_str(), name.c_str()) == 0) return entry.first;

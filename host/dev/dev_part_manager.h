@@ -29,7 +29,6 @@ public:
     std::string get_ddb_package_file_suffix_of(DEV_PART_ENUM part) const;
     std::string get_name_of(DEV_PART_ENUM part) const;
     DEV_FAMILY_ENUM get_family_of(DEV_PART_ENUM part) const;
-    DEV_DEVICE_ENUM get_device_enum_of(DEV_PART_ENUM part) const;
     // DEV_PART_INVALID when no part has that name (compared without letter case).
     DEV_PART_ENUM find_part_by_name(const std::string& name) const;
 

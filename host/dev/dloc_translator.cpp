@@ -42,11 +42,6 @@ bool DLOC_TRANSLATOR::get_location_name(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID 
     return true;
 }
 
-bool DLOC_TRANSLATOR::get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const {
-    const DYGR_DIE_INFO* die = die_of_part(m_part);
-    return die != nullptr && die->get_location(gid, location);
-}
-
 DLOC_TRANSLATOR* dloc_get_translator(DEV_PART_ENUM part) {
     auto it = translators().find(part);
     return it == translators().end() ? nullptr : it->second;

@@ -14,8 +14,6 @@ public:
 
     explicit DLOC_TRANSLATOR(DEV_PART_ENUM part) : m_part(part) {}
 
-    DEV_PART_ENUM get_part() const { return m_part; }
-
     // The user's name of the block or routing element `gid` of type `element`: a pad is
     // "PIN_" and its package pin name; any other GID "<prefix>_X<x>_Y<y>_N<z>", with
     // "_I<index>" for a routing element. `naming_style` 0 is the only style and
@@ -23,8 +21,6 @@ public:
     // GID is unknown or not of that type, or a style or die does not exist.
     bool get_location_name(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid, std::string& name, int naming_style,
                            int die_index) const;
-    // False under the same conditions as for a name.
-    bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const;
 
 private:
     DEV_PART_ENUM m_part;

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "host/fio/fio_file_system.h"
 #include "host/fio/fio_held_folder.h"
 #include "host/fio/fio_whole_file.h"
 #include "host/gen/gen.h"
@@ -28,21 +30,60 @@ std::string fio_db_folder_path() {
 
 const char* const s_fio_db_project_file = ".ftk_project";
 
-// The project folder the database folder `folder` records; empty for none.
-std::string fio_db_recorded_project(int folder) {
-    const int fd = ::openat(folder, s_fio_db_project_file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string();
+// Why the record, whose mode is `mode`, is no regular file; empty for a regular file.
+std::string fio_db_record_not_regular(mode_t mode) {
+    const char* kind = fio_kind_of_non_file(mode);
+    if (kind == nullptr) return std::string();
+    return std::string("its record ") + s_fio_db_project_file + " is " + kind + ", not a regular file";
+}
+
+std::string fio_db_record_unreadable(int error) {
+    return std::string("its record ") + s_fio_db_project_file + " cannot be read: " + fio_error_text(error);
+}
+
+// The project folder the database folder `folder` records, empty for none; false with
+// `*problem` when a record stands there that cannot be read as a regular file. Looked at
+// before it is opened, and opened without following a link or waiting for a writer.
+bool fio_db_recorded_project(int folder, std::string* recorded, std::string* problem) {
+    recorded->clear();
     struct stat info;
+    if (::fstatat(folder, s_fio_db_project_file, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        *problem = fio_db_record_unreadable(errno);
+        return false;
+    }
+    *problem = fio_db_record_not_regular(info.st_mode);
+    if (!problem->empty()) return false;
+    const int fd = ::openat(folder, s_fio_db_project_file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // Replaced between the look and the open.
+        *problem = error == ELOOP ? fio_db_record_not_regular(S_IFLNK) : fio_db_record_unreadable(error);
+        return false;
+    }
     std::string text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        char buffer[4097];
+    if (::fstat(fd, &info) != 0) {
+        *problem = fio_db_record_unreadable(errno);
+    } else {
+        *problem = fio_db_record_not_regular(info.st_mode);
+    }
+    // A project folder's path, at most PATH_MAX long; a longer text names none.
+    char buffer[PATH_MAX + 2];
+    while (problem->empty() && text.size() < sizeof buffer) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0 && static_cast<size_t>(n) < sizeof buffer) text.assign(buffer, static_cast<size_t>(n));
+        if (n == 0) break;
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            *problem = fio_db_record_unreadable(errno);
+        }
     }
     ::close(fd);
-    if (text.empty() || text.back() != '\n') return std::string();
+    if (!problem->empty()) return false;
+    if (text.empty() || text.size() > PATH_MAX + 1 || text.back() != '\n') return true;
     text.pop_back();
-    return text;
+    *recorded = text;
+    return true;
 }
 
 // Whether the folder `project`, not the working one, still has a "db" that is `folder`.
@@ -75,7 +116,10 @@ int fio_db_folder_open(bool make, int* error, std::string* reason) {
     const std::string path = fio_db_folder_path();
     bool making = false;
     const int fd = fio_db_folder().open(path, make, error, &making);
-    if (fd < 0)
+    if (fd < 0 && *error == ELOOP && !making && fio_db_folder().follows_no_link())
+        *reason = "the database folder " + path +
+                  " cannot be opened: a symbolic link was put at its path during the fit";
+    else if (fd < 0)
         *reason = "the database folder " + path + (making ? " cannot be created: " : " cannot be opened: ") +
                   fio_error_text(*error);
     return fd;
@@ -101,18 +145,14 @@ bool FIO_FILE_AT::locate(const std::string& name, bool make) {
     return true;
 }
 
-void FIO_FILE_AT::see_staged() {
+bool FIO_FILE_AT::see_staged() {
     std::string staged;
-    if (fio_staged_temporary(m_folder, m_name, &staged)) m_name = staged;
-}
-
-void fio_remove_leftover_db_temporaries() {
     int error = 0;
-    std::string reason;
-    const int folder = fio_db_folder_open(false, &error, &reason);
-    if (folder < 0) return;
-    fio_remove_dead_temporaries(folder);
-    ::close(folder);
+    if (fio_staged_temporary(m_folder, m_name, &staged, &error)) m_name = staged;
+    if (error == 0) return true;
+    m_error = error;
+    m_reason = "its folder cannot be looked at: " + fio_error_text(error);
+    return false;
 }
 
 FIO_DB_FOLDER_SCOPE::FIO_DB_FOLDER_SCOPE() { fio_db_folder().enter(); }
@@ -120,37 +160,73 @@ FIO_DB_FOLDER_SCOPE::FIO_DB_FOLDER_SCOPE() { fio_db_folder().enter(); }
 FIO_DB_FOLDER_SCOPE::~FIO_DB_FOLDER_SCOPE() { fio_db_folder().leave(); }
 
 FIO_DB_FOLDER_OWNER::~FIO_DB_FOLDER_OWNER() {
-    if (m_fd < 0) return;
-    ::close(m_fd);
-    fio_db_folder().leave();
+    if (m_fd >= 0) ::close(m_fd);
+    if (m_entered) fio_db_folder().leave();
 }
 
-bool FIO_DB_FOLDER_OWNER::take(std::string* other, bool* running, std::string* unrecorded) {
+bool FIO_DB_FOLDER_OWNER::take(std::string* other, bool* running, std::string* unrecorded, std::string* problem) {
     other->clear();
     unrecorded->clear();
+    problem->clear();
     *running = false;
     if (m_fd >= 0) return true;
-    // Held until the owner goes: the fit's files go into the folder taken here, whatever
-    // stands at its path later.
-    fio_db_folder().enter();
     int error = 0;
     std::string reason;
-    // A "db" that is missing or no folder is the fit's to make or refuse.
-    const int fd = fio_db_folder_open(false, &error, &reason);
-    const std::string recorded = fd < 0 ? std::string() : fio_db_recorded_project(fd);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int fd = -1;
+    if (!m_entered) {
+        // Held until the owner goes: the fit's files go into the folder opened here (or
+        // made by the fit), whatever stands at its path later.
+        fio_db_folder().enter();
+        m_entered = true;
+        fd = fio_db_folder_open(false, &error, &reason);
+        if (fd < 0) {
+            struct stat info;
+            const bool looked = ::fstatat(AT_FDCWD, fio_db_folder_path().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            const bool nothing_there = !looked && errno == ENOENT;
+            // No "db" yet, or a file there that no project shares: the fit makes the
+            // folder or refuses the file when it needs it, and a link put there meanwhile
+            // is not the user's.
+            if ((error == ENOENT && nothing_there) || (error == ENOTDIR && looked && !S_ISLNK(info.st_mode))) {
+                fio_db_folder().follow_no_link();
+                return true;
+            }
+            if (error == ENOTDIR) return true;
+            *problem = error == ENOENT ? std::string("it is a symbolic link to nothing")
+                                       : "it cannot be opened: " + fio_error_text(error);
+            return false;
+        }
+    } else {
+        // Later, only the folder the fit opened: its path may lead elsewhere by now.
+        fd = fio_db_folder().held(fio_db_folder_path(), &error);
+        if (fd < 0) {
+            if (error != 0) *unrecorded = fio_error_text(error);
+            return true;
+        }
+    }
+    std::string recorded;
+    if (!fio_db_recorded_project(fd, &recorded, problem)) {
+        ::close(fd);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            *problem = "the folder cannot be locked: " + fio_error_text(error);
+            return false;
+        }
         *running = true;
         *other = recorded;
-    } else if (fd >= 0 && fio_db_serves_other(recorded, fd)) {
+        return false;
+    }
+    if (fio_db_serves_other(recorded, fd)) {
+        ::close(fd);
         *other = recorded;
-    } else if (fd >= 0) {
-        m_fd = fd;
+        return false;
     }
-    if (m_fd < 0) {
-        if (fd >= 0) ::close(fd);
-        fio_db_folder().leave();
-        return fd < 0;
-    }
+    m_fd = fd;
+    // Holding the folder, before this fit begins a file of its own there.
+    fio_remove_dead_temporaries(m_fd);
     std::error_code ignored;
     const std::string here = std::filesystem::current_path(ignored).string();
     if (here.empty() || here == recorded) return true;

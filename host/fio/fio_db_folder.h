@@ -32,8 +32,8 @@ public:
     // `make`).
     bool locate(const std::string& name, bool make);
     // For a read: the name becomes that of the file staged there (FIO_WHOLE_FILE_STAGE),
-    // if one is.
-    void see_staged();
+    // if one is. False, with the error, when its folder cannot be looked at.
+    bool see_staged();
     int folder() const { return m_folder; }
     const std::string& name() const { return m_name; }
     bool in_db() const { return m_in_db; }
@@ -48,17 +48,16 @@ private:
     std::string m_reason;
 };
 
-// Removes the temporary files that fits no longer running left in the database folder.
-void fio_remove_leftover_db_temporaries();
-
 // A database folder serves one project. The driver takes the working folder's "db" for
-// its project (the working folder) before the fit, and again after it when the fit made
-// it, and holds it until it ends: it is the database folder of the fit (as a scope of
-// the folder holds it), its lock (`flock` on the folder) keeps out a fit that runs
-// meanwhile, and the project folder's path, written in it (".ftk_project"), later fits
-// of another project whose "db" leads to the same folder (links to a shared one) while
-// the first project's "db" still leads there. Nothing of another project's is read or
-// replaced.
+// its project (the working folder) before the fit, opening it there once, and holds it
+// until it ends: it is the database folder of the fit (as a scope of the folder holds
+// it), its lock (`flock` on the folder) keeps out a fit that runs meanwhile, and the
+// project folder's path, written in it (".ftk_project") through that descriptor, later
+// fits of another project whose "db" leads to the same folder (links to a shared one)
+// while the first project's "db" still leads there. A "db" the fit made is taken after
+// the fit, as the fit opened it, never by its path again. Nothing of another project's
+// is read or replaced, and a record that cannot be read as a regular file is never
+// replaced either.
 class FIO_DB_FOLDER_OWNER {
 public:
     FIO_DB_FOLDER_OWNER() = default;
@@ -66,14 +65,20 @@ public:
     FIO_DB_FOLDER_OWNER(const FIO_DB_FOLDER_OWNER&) = delete;
     FIO_DB_FOLDER_OWNER& operator=(const FIO_DB_FOLDER_OWNER&) = delete;
 
-    // True when there is no "db" yet or it is this project's now, with the system's
-    // reason in `*unrecorded` when the project could not be written in it (it is this
-    // project's for this fit all the same). False when another project's: `*other` names
-    // its folder (empty when not known) and `*running` says whether a fit holds it now.
-    bool take(std::string* other, bool* running, std::string* unrecorded);
+    // True when there is no "db" folder yet (a file there is the fit's to refuse when it
+    // needs the folder) or it is this project's now, with the system's reason in
+    // `*unrecorded` when the project could not be written in it (it is this project's
+    // for this fit all the same). Holding it, removes the temporaries of fits no longer
+    // running there. False when another project's: `*other` names its folder (empty when
+    // not known) and `*running` says whether a fit holds it now; or when it cannot serve
+    // (it cannot be opened or locked, or its record cannot be read or is not a regular
+    // file), with `*problem` saying why.
+    bool take(std::string* other, bool* running, std::string* unrecorded, std::string* problem);
 
 private:
     int m_fd = -1;
+    // Whether the folder's scope is held: from the first take on.
+    bool m_entered = false;
 };
 
 // While one is alive, the database folder is opened once, at its first use, and kept

@@ -12,26 +12,12 @@
 #include <set>
 
 #include "host/cfg/cfg.h"
+#include "host/fio/fio_file_system.h"
 #include "host/fio/fio_held_folder.h"
 #include "host/fio/fio_msgs.h"
 #include "host/fio/fio_whole_file.h"
 
 namespace {
-
-// What may stand at a dump's name instead of a file the dump can use.
-struct FIO_DUMP_KIND {
-    mode_t type;
-    const char* reason;
-};
-
-const FIO_DUMP_KIND s_fio_dump_kinds[] = {
-    {S_IFLNK, "a symbolic link stands at its path in the dump folder"},
-    {S_IFIFO, "a FIFO stands at its path in the dump folder"},
-    {S_IFSOCK, "a socket stands at its path in the dump folder"},
-    {S_IFDIR, "a folder stands at its path in the dump folder"},
-    {S_IFCHR, "a device stands at its path in the dump folder"},
-    {S_IFBLK, "a device stands at its path in the dump folder"},
-};
 
 const char* const s_fio_dump_hard_link = "the file at its path in the dump folder has another hard link";
 const char* const s_fio_dump_cut = "the fit stopped before the file was complete";
@@ -41,12 +27,10 @@ FIO_HELD_FOLDER& fio_dump_folder() {
     return s_folder;
 }
 
-// Null for a regular file.
-const char* fio_dump_kind_reason(mode_t mode) {
-    if (S_ISREG(mode)) return nullptr;
-    for (const FIO_DUMP_KIND& kind : s_fio_dump_kinds)
-        if ((mode & S_IFMT) == kind.type) return kind.reason;
-    return "something other than a file stands at its path in the dump folder";
+// Empty for a regular file.
+std::string fio_dump_kind_reason(mode_t mode) {
+    const char* kind = fio_kind_of_non_file(mode);
+    return kind == nullptr ? std::string() : std::string(kind) + " stands at its path in the dump folder";
 }
 
 // A dump on its way: a whole file under its temporary name, or the file appended to
@@ -162,8 +146,8 @@ int fio_dump_folder_open(const std::string& dir, std::string* reason) {
     bool making = false;
     const int fd = fio_dump_folder().open(dir, true, &error, &making);
     if (fd >= 0) return fd;
-    *reason = making ? "the dump folder " + dir + " cannot be created"
-                     : "the dump folder " + dir + " cannot be opened: " + fio_error_text(error);
+    *reason = "the dump folder " + dir + (making ? " cannot be created: " : " cannot be opened: ") +
+              fio_error_text(error);
     return -1;
 }
 
@@ -193,7 +177,7 @@ bool fio_dump_start_append(FIO_DUMP_STREAM* stream, std::string* reason) {
         return false;
     }
     if (there) {
-        if (const char* kind = fio_dump_kind_reason(info.st_mode)) {
+        if (std::string kind = fio_dump_kind_reason(info.st_mode); !kind.empty()) {
             *reason = kind;
             return false;
         }
@@ -205,14 +189,14 @@ bool fio_dump_start_append(FIO_DUMP_STREAM* stream, std::string* reason) {
     const int fd = ::openat(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
-        const char* kind =
-            ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? fio_dump_kind_reason(info.st_mode) : nullptr;
-        *reason = kind != nullptr ? kind : fio_error_text(error);
+        const std::string kind =
+            ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? fio_dump_kind_reason(info.st_mode) : "";
+        *reason = !kind.empty() ? kind : fio_error_text(error);
         return false;
     }
     if (::fstat(fd, &info) != 0) {
         *reason = fio_error_text(errno);
-    } else if (const char* kind = fio_dump_kind_reason(info.st_mode)) {
+    } else if (std::string kind = fio_dump_kind_reason(info.st_mode); !kind.empty()) {
         *reason = kind;
     } else if (info.st_nlink != 1) {
         *reason = s_fio_dump_hard_link;

@@ -14,12 +14,28 @@ std::function<void(const std::string&)>& fio_read_hook() {
 
 bool fio_file_stat(const std::string& name, bool follow, struct stat* info) {
     FIO_FILE_AT at;
-    if (name.empty() || !at.locate(name, false)) return false;
-    at.see_staged();
+    if (name.empty() || !at.locate(name, false) || !at.see_staged()) return false;
     return ::fstatat(at.folder(), at.name().c_str(), info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+struct FIO_NON_FILE_KIND {
+    mode_t type;
+    const char* name;
+};
+
+const FIO_NON_FILE_KIND s_fio_non_file_kinds[] = {
+    {S_IFLNK, "a symbolic link"}, {S_IFIFO, "a FIFO"},   {S_IFDIR, "a folder"},
+    {S_IFSOCK, "a socket"},       {S_IFCHR, "a device"}, {S_IFBLK, "a device"},
+};
+
 }  // namespace
+
+const char* fio_kind_of_non_file(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    for (const FIO_NON_FILE_KIND& kind : s_fio_non_file_kinds)
+        if ((mode & S_IFMT) == kind.type) return kind.name;
+    return "something other than a file";
+}
 
 bool FIO_FILE_SYSTEM::exists(const std::string& name) {
     struct stat info;

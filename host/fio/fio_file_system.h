@@ -3,6 +3,8 @@
 // (FIO_WHOLE_FILE_STAGE) is that file to `exists` and `same_file`.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,10 @@ public:
     // when nothing was removed.
     static bool remove(const std::string& name);
 };
+
+// What stands at a name of mode `mode` instead of a regular file ("a symbolic link",
+// "a FIFO", ...); null for a regular file.
+const char* fio_kind_of_non_file(mode_t mode);
 
 // A test's hook, run before each read of a file's text through the host with the name
 // as given, so that a test can change a file between two reads; none by default.

@@ -17,10 +17,3 @@ void FIO_PATH::no_extension() {
     const size_t point = extension_point();
     if (point != std::string::npos) m_path.erase(point);
 }
-
-std::string FIO_PATH::base() const {
-    const size_t slash = m_path.find_last_of('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t point = extension_point();
-    return m_path.substr(start, point == std::string::npos ? std::string::npos : point - start);
-}

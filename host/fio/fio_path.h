@@ -13,8 +13,6 @@ public:
     // Drops the last component's extension, its point included.
     void no_extension();
     const std::string& fullpath() const { return m_path; }
-    // The last component without its extension.
-    std::string base() const;
 
 private:
     // Position of the extension's point in m_path; npos when there is none.

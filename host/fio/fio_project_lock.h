@@ -12,9 +12,10 @@ public:
     FIO_PROJECT_LOCK(const FIO_PROJECT_LOCK&) = delete;
     FIO_PROJECT_LOCK& operator=(const FIO_PROJECT_LOCK&) = delete;
 
-    // Takes the lock of the working folder, never waiting: the lock file ".ftk_lock"
-    // there, or, in a folder where it cannot be made, the folder itself. False with
-    // `*in_use` when another fit holds it, else with the system's reason.
+    // Takes the lock of the working folder, the folder itself (`flock`), never waiting:
+    // a copy of the folder, hard-linked files and all, is a folder of its own, and no
+    // file of it can stand in the lock's way. Nothing is written. False with `*in_use`
+    // when another fit holds it, else with the system's reason.
     bool take(bool* in_use, std::string* reason);
 
 private:

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -221,6 +222,8 @@ int fio_whole_file_stage(int folder, const std::string& temp, const std::string&
         if (S_ISDIR(standing.st_mode)) return EISDIR;
         if (S_ISREG(standing.st_mode) && !fio_claim_held(folder, name)) {
             lock_fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Gone or replaced meanwhile, it holds nothing; else the name is not held unlocked.
+            if (lock_fd < 0 && errno != ENOENT && errno != ELOOP) return errno;
             if (lock_fd >= 0 && ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
                 const int error = errno;
                 ::close(lock_fd);
@@ -382,6 +385,7 @@ bool FIO_WHOLE_FILE::open(int folder, const std::string& name, const char* temp_
     // begun in, whatever the caller does with theirs.
     m_folder = folder == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                   : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    m_folder_failed = m_folder < 0;
     if (m_folder < 0) return fail(errno);
     m_at_staged = fio_is_staged(m_folder, m_name);
     for (int attempt = 0; attempt < FIO_WHOLE_FILE_TEMP_ATTEMPTS; ++attempt) {
@@ -469,7 +473,9 @@ void FIO_WHOLE_FILE::abandon() {
     m_temp.clear();
 }
 
-std::string FIO_WHOLE_FILE::reason() const { return fio_error_text(m_error); }
+std::string FIO_WHOLE_FILE::reason() const {
+    return (m_folder_failed ? "its folder cannot be opened: " : "") + fio_error_text(m_error);
+}
 
 bool fio_write_user_file(const std::string& path, const std::string& text, std::string* reason) {
     namespace fs = std::filesystem;
@@ -535,6 +541,8 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
         *reason = fio_error_text(errno);
         return false;
     }
+    // What killed writers of outputs left beside this one.
+    fio_remove_dead_temporaries(folder, FIO_OUTPUT_TEMP_PREFIX);
     FIO_WHOLE_FILE file;
     bool ok = file.open(folder, name, FIO_OUTPUT_TEMP_PREFIX, 0666);
     ::close(folder);
@@ -544,7 +552,7 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
     return ok;
 }
 
-void fio_remove_dead_temporaries(int folder) {
+void fio_remove_dead_temporaries(int folder, const char* only_prefix) {
     static const char* const s_prefixes[] = {FIO_OUTPUT_TEMP_PREFIX, FIO_MEMORY_FILE_TEMP_PREFIX,
                                              FIO_DUMP_TEMP_PREFIX};
     const int fd = folder == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -560,7 +568,8 @@ void fio_remove_dead_temporaries(int folder) {
         pid_t pid = 0;
         bool temporary = false;
         for (const char* prefix : s_prefixes)
-            temporary = temporary || fio_whole_file_is_temporary(entry->d_name, prefix, &pid);
+            temporary = temporary || ((only_prefix == nullptr || std::strcmp(prefix, only_prefix) == 0) &&
+                                      fio_whole_file_is_temporary(entry->d_name, prefix, &pid));
         if (!temporary || fio_whole_file_process_runs(pid, entry->d_name)) continue;
         struct stat info;
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
@@ -585,7 +594,8 @@ FIO_CLAIM_SCOPE::~FIO_CLAIM_SCOPE() {
     std::vector<FIO_CLAIM>().swap(claims.held);
 }
 
-bool fio_staged_temporary(int folder, const std::string& name, std::string* staged) {
+bool fio_staged_temporary(int folder, const std::string& name, std::string* staged, int* error) {
+    *error = 0;
     {
         FIO_CLAIMS& claims = fio_claims();
         const std::lock_guard<std::mutex> lock(claims.mutex);
@@ -594,12 +604,14 @@ bool fio_staged_temporary(int folder, const std::string& name, std::string* stag
     const size_t slash = name.find_last_of('/');
     const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-    const int fd = ::openat(folder, parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Looked at, not opened: the folder's identity is all that is needed.
     struct stat info;
-    const bool known = fio_folder_id(fd, &info);
-    ::close(fd);
-    if (!known) return false;
+    if (::fstatat(folder, parent.empty() ? "." : parent.c_str(), &info, 0) != 0) {
+        // No such folder holds nothing staged.
+        if (errno != ENOENT && errno != ENOTDIR) *error = errno;
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) return false;
     FIO_CLAIMS& claims = fio_claims();
     const std::lock_guard<std::mutex> lock(claims.mutex);
     for (const FIO_STAGED& entry : claims.staged) {

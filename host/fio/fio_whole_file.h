@@ -70,6 +70,8 @@ private:
     std::string m_name;
     std::string m_temp;
     int m_error = 0;
+    // The folder could not be opened: the reason says so.
+    bool m_folder_failed = false;
     bool m_name_taken = false;
     // Begun at a name a file is staged at.
     bool m_at_staged = false;
@@ -89,11 +91,11 @@ std::string fio_error_text(int error);
 bool fio_write_user_file(const std::string& path, const std::string& text, std::string* reason);
 
 // Removes the temporaries killed writers left in `folder` (AT_FDCWD for the working
-// folder): regular files named with one of the prefixes above, a process id, '_' and a
-// number, of a process that no longer runs. A running process's stay. Before this
-// process has begun a file of its own, one with its own id is a dead process's that had
-// the same id (a fit in another pid namespace, say).
-void fio_remove_dead_temporaries(int folder);
+// folder): regular files named with one of the prefixes above (`only_prefix` alone when
+// given), a process id, '_' and a number, of a process that no longer runs. A running
+// process's stay. Before this process has begun a file of its own, one with its own id
+// is a dead process's that had the same id (a fit in another pid namespace, say).
+void fio_remove_dead_temporaries(int folder, const char* only_prefix = nullptr);
 
 // A staged file that could not take its name: its path and the system's reason.
 struct FIO_UNPLACED_FILE {
@@ -111,8 +113,9 @@ std::vector<FIO_UNPLACED_FILE> fio_place_staged_files(bool first_writes_too);
 
 // Where the file staged at `name` (relative to `folder`, AT_FDCWD for the working
 // folder) is: `*staged` is its temporary's name, relative to `folder` as `name` is.
-// False when nothing is staged there.
-bool fio_staged_temporary(int folder, const std::string& name, std::string* staged);
+// False when nothing is staged there, or with the system's error in `*error` when the
+// folder of the name cannot be looked at (0 otherwise).
+bool fio_staged_temporary(int folder, const std::string& name, std::string* staged, int* error);
 
 // While one is alive, a name claimed (FIO_WHOLE_FILE_CLAIM) stays held by this process:
 // its file is kept open with an exclusive lock, which a new file at the name takes over

@@ -5,6 +5,7 @@
 #include "host/acf/acf_variables.h"
 #include "host/design/design.h"
 #include "host/dev/dev_device.h"
+#include "host/gen/gen_owned.h"
 #include "host/hdb/hdb_cmp_action_pt_instance.h"
 #include "host/hdb/hdb_option.h"
 
@@ -15,42 +16,26 @@ const char* const s_bool_texts[2] = {"OFF", "ON"};
 }  // namespace
 
 void CMP_PROJECT_OPTIONS::set_int_option(int number, int value) {
-    m_values[number] = VALUE{CMP_OPTION_INT, value, YTL_STL_STRING(std::to_string(value).c_str())};
-}
-
-void CMP_PROJECT_OPTIONS::set_enum_option(int number, int value) {
-    m_values[number] = VALUE{CMP_OPTION_ENUM, value, YTL_STL_STRING(std::to_string(value).c_str())};
+    m_values[number] = YTL_STL_STRING(std::to_string(value).c_str());
 }
 
 void CMP_PROJECT_OPTIONS::set_bool_option(int number, bool value) {
-    m_values[number] = VALUE{CMP_OPTION_BOOL, value ? 1 : 0, YTL_STL_STRING(s_bool_texts[value ? 1 : 0])};
+    m_values[number] = YTL_STL_STRING(s_bool_texts[value ? 1 : 0]);
 }
 
 void CMP_PROJECT_OPTIONS::set_project_defaults() { set_bool_option(ACF_PLACER_IO_MOVES, true); }
 
 void CMP_PROJECT_OPTIONS::set_string_option(int number, const char* value) {
-    m_values[number] = VALUE{CMP_OPTION_STRING, 0, YTL_STL_STRING(value != nullptr ? value : "")};
+    m_values[number] = YTL_STL_STRING(value != nullptr ? value : "");
 }
 
 void CMP_PROJECT_OPTIONS::unset_option(int number) { m_values.erase(number); }
 
 bool CMP_PROJECT_OPTIONS::is_set(int number) const { return m_values.count(number) != 0; }
 
-CMP_OPTION_KIND CMP_PROJECT_OPTIONS::get_kind(int number) const {
-    auto it = m_values.find(number);
-    return it == m_values.end() ? CMP_OPTION_STRING : it->second.kind;
-}
-
-int CMP_PROJECT_OPTIONS::get_int_value(int number) const {
-    auto it = m_values.find(number);
-    return it == m_values.end() ? 0 : it->second.number;
-}
-
-bool CMP_PROJECT_OPTIONS::get_bool_value(int number) const { return get_int_value(number) != 0; }
-
 const char* CMP_PROJECT_OPTIONS::get_value_text(int number) const {
     auto it = m_values.find(number);
-    return it == m_values.end() ? "" : it->second.text.c_str();
+    return it == m_values.end() ? "" : it->second.c_str();
 }
 
 CMP_FACADE::CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_name)
@@ -69,9 +54,7 @@ CMP_FACADE::~CMP_FACADE() {
 }
 
 void CMP_FACADE::set_cmp_action_pt_instance(HDB_CMP_ACTION_PT_INSTANCE* instance) {
-    if (instance == m_action_instance) return;
-    delete m_action_instance;
-    m_action_instance = instance;
+    gen_replace_owned(m_action_instance, instance);
 }
 
 DEV_FAMILY_ENUM CMP_FACADE::get_family() const {

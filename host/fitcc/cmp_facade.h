@@ -14,16 +14,12 @@ class DESIGN;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class HDB_INSTANCE_ASSIGNMENT_COL;
 
-enum CMP_OPTION_KIND : int { CMP_OPTION_INT = 0, CMP_OPTION_BOOL = 1, CMP_OPTION_STRING = 2, CMP_OPTION_ENUM = 3 };
-
-// Project options by number. Every option keeps its text; integers and enumerations
-// also their number, booleans "ON" or "OFF".
+// Project options by number, kept as their text: booleans "ON" or "OFF".
 class CMP_PROJECT_OPTIONS {
 public:
     MEM_CLASS_NEW_DELETE(CMP_PROJECT_OPTIONS)
 
     void set_int_option(int number, int value);
-    void set_enum_option(int number, int value);
     void set_bool_option(int number, bool value);
     void set_string_option(int number, const char* value);
     void unset_option(int number);
@@ -31,19 +27,11 @@ public:
     void set_project_defaults();
 
     bool is_set(int number) const;
-    // For an unset option: CMP_OPTION_STRING, 0, false and "".
-    CMP_OPTION_KIND get_kind(int number) const;
-    int get_int_value(int number) const;
-    bool get_bool_value(int number) const;
+    // "" for an unset option.
     const char* get_value_text(int number) const;
 
 private:
-    struct VALUE {
-        CMP_OPTION_KIND kind = CMP_OPTION_STRING;
-        int number = 0;
-        YTL_STL_STRING text;
-    };
-    std::map<int, VALUE, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, VALUE>>> m_values;
+    std::map<int, YTL_STL_STRING, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, YTL_STL_STRING>>> m_values;
 };
 
 class CMP_FACADE {

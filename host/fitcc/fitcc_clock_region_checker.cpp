@@ -25,17 +25,3 @@ void FITCC_CLOCK_REGION_CHECKER::load() {
     fitcc_trace_note("load clock region checker",
                      stl_sprintf("%d muxed, %zu reserved", m_num_global_muxed_inputs, m_reservations.size()));
 }
-
-bool FITCC_CLOCK_REGION_CHECKER::has_conflicting_reservations() const {
-    for (size_t i = 0; i < m_reservations.size(); ++i) {
-        for (size_t j = i + 1; j < m_reservations.size(); ++j) {
-            const FITCC_TENTATIVE_RESERVATION& a = m_reservations[i];
-            const FITCC_TENTATIVE_RESERVATION& b = m_reservations[j];
-            if (a.first == b.first && a.second != nullptr && b.second != nullptr &&
-                a.second->get_my_node() != b.second->get_my_node()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}

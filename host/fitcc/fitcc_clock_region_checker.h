@@ -20,8 +20,6 @@ public:
 
     int get_num_global_muxed_inputs() const { return m_num_global_muxed_inputs; }
     const FITCC_TENTATIVE_RESERVATION_VECTOR& get_tentative_reservations() const { return m_reservations; }
-    // Two reservations of one position by inputs of different atoms.
-    bool has_conflicting_reservations() const;
 
 private:
     FITCC_ENV* m_env;

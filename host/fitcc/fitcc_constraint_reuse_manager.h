@@ -19,8 +19,6 @@ public:
 
     // Replaces what was kept for the atom.
     void add_reused_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint);
-    // Null when nothing was kept for the atom.
-    const FMAIN_LOCATION_CONSTRAINT* get_reused_constraint(int atom_id) const;
 
 private:
     bool m_supports_incremental_prefitter;

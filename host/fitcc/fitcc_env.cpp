@@ -28,6 +28,7 @@
 #include "host/fitcc/fmain_env.h"
 #include "host/fpp/fpp_env.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_owned.h"
 #include "host/u2b/u2b_config_db.h"
 
 #define FITCC_IE_UNLESS(COND)                                                        \
@@ -151,9 +152,7 @@ void FITCC_ENV::free_clock_region_checker() {
 }
 
 void FITCC_ENV::set_register_packing_hints_for_vpr(FITCC_REGISTER_PACKING_HINTS_FOR_VPR* hints) {
-    if (hints == m_rp_hints) return;
-    delete m_rp_hints;
-    m_rp_hints = hints;
+    gen_replace_owned(m_rp_hints, hints);
 }
 
 void FITCC_ENV::free_register_packing_hints_for_vpr() { set_register_packing_hints_for_vpr(nullptr); }
@@ -173,15 +172,11 @@ void FITCC_ENV::restore_early_fsyn_netlist() {
 }
 
 void FITCC_ENV::set_netlist_reuse_utility(FITCC_INCREMENTAL_UTILITY* util) {
-    if (util == m_netlist_reuse_utility) return;
-    delete m_netlist_reuse_utility;
-    m_netlist_reuse_utility = util;
+    gen_replace_owned(m_netlist_reuse_utility, util);
 }
 
 void FITCC_ENV::set_constraint_reuse_manager(FITCC_CONSTRAINT_REUSE_MANAGER* manager) {
-    if (manager == m_constraint_reuse_manager) return;
-    delete m_constraint_reuse_manager;
-    m_constraint_reuse_manager = manager;
+    gen_replace_owned(m_constraint_reuse_manager, manager);
 }
 
 AMM_ATOM_MOD_UTILITY* FITCC_ENV::create_atom_mod_utility_for_algorithm(int algorithm, FITCC_RDB_TABLE* table,

@@ -105,7 +105,6 @@ public:
     bool has_pre_early_fsyn_netlist() const { return m_has_pre_early_fsyn_netlist; }
     void save_pre_early_fsyn_netlist();
     void restore_early_fsyn_netlist();
-    unsigned char get_early_fsyn_state() const { return m_early_fsyn_state; }
     void set_early_fsyn_state(unsigned char state) { m_early_fsyn_state = state; }
 
     // Null unless the compile reuses a previous netlist; the environment owns what it

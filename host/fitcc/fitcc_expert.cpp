@@ -69,19 +69,28 @@ bool FITCC_EXPERT::check_every_atom_placed() {
     MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
     for (int id : unplaced) msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
     msg->post();
-    m_stage = "fitter placement check";
+    enter_stage("fitter placement check");
     return false;
+}
+
+void FITCC_EXPERT::enter_stage(const char* stage) {
+    m_stage = stage;
+    m_stage_failures = fitcc_trace_failure_count();
+}
+
+void FITCC_EXPERT::fail_stage() {
+    fitcc_fit_report_set_failed_stage(m_stage, fitcc_trace_last_failure(m_stage_failures));
 }
 
 bool FITCC_EXPERT::run_stages() {
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     bool ok;
     if (m_env->get_cmp()->is_io_smart_recompile()) {
-        m_stage = "I/O smart recompile";
+        enter_stage("I/O smart recompile");
         fitcc_trace_note("io_smart_recompile");
         ok = expert->io_smart_recompile();
     } else {
-        m_stage = "fitter preparation";
+        enter_stage("fitter preparation");
         fitcc_trace_note("fitter_preparation");
         ok = expert->fitter_preparation();
         // A failed retry still reports the preparation as the stage that failed.
@@ -91,23 +100,23 @@ bool FITCC_EXPERT::run_stages() {
         }
     }
     if (ok) {
-        m_stage = "core placement and routing";
+        enter_stage("core placement and routing");
         ok = run_core_placer();
     }
     // The post operations read every atom's location, as they would after a real placer;
     // a placement that left atoms without one ends here.
     if (ok) ok = check_every_atom_placed();
     if (ok) {
-        m_stage = "fitter post operations";
+        enter_stage("fitter post operations");
         fitcc_trace_note("fitter_post_operations");
         ok = expert->fitter_post_operations();
     }
     if (ok) {
-        m_stage = "fitter post check";
+        enter_stage("fitter post check");
         fitcc_trace_note("fitter_post_check");
         ok = expert->fitter_post_check();
     }
-    if (!ok) fitcc_fit_report_set_failed_stage(m_stage);
+    if (!ok) fail_stage();
     return ok;
 }
 
@@ -115,6 +124,7 @@ bool FITCC_EXPERT::invoke_fitter() {
     fitcc_fit_report_clear();
     const size_t errors_before = MSG_LOG::get().count(MSG_POST_TYPE_ERROR);
     const size_t trace_before = fitcc_trace().size();
+    const size_t failures_before = fitcc_trace_failure_count();
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     if (expert == nullptr) {
         fitcc_fit_report_set_failed_stage("family expert look-up");
@@ -132,37 +142,41 @@ bool FITCC_EXPERT::invoke_fitter() {
         stages_ran = ok;
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
-        fitcc_fit_report_set_failed_stage(m_stage);
+        fail_stage();
         ok = false;
     }
     // Clean-up runs after a failure too, so that nothing the stages built is left;
     // an internal error here ends the run.
     try {
-        m_stage = "fitter post cleanup";
+        enter_stage("fitter post cleanup");
         fitcc_trace_note("fitter_post_cleanup");
         if (!expert->fitter_post_cleanup()) {
-            fitcc_fit_report_set_failed_stage(m_stage);
+            fail_stage();
             ok = false;
         } else if (stages_ran) {
             fitcc_fit_report_set_ran_to_end();
         }
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
-        fitcc_fit_report_set_failed_stage(m_stage);
+        fail_stage();
         ok = false;
     }
-    // A host operation made to fail says nothing itself (a real one would): a fit it
-    // failed without another error names it in an error, and any other forced failure,
-    // which the fit went past or which ended it with an error of its own, in a warning.
+    // A host operation made to fail says nothing itself (a real one would): the one that
+    // ended a fit without another error is named in an error, and any other forced
+    // failure, which the fit went past or which ended it with an error of its own, in a
+    // warning.
     {
         const std::vector<FITCC_TRACE_ENTRY> trace = fitcc_trace();
         std::set<std::string> named;
         if (!ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) == errors_before) {
-            for (size_t i = trace_before; i < trace.size(); ++i) {
-                if (!trace[i].failed) continue;
-                fitcc_msg_host_operation_failed(trace[i].op.c_str())->post();
-                named.insert(trace[i].op);
-                break;
+            // A stage that failed silently on no forced failure of its own can only have been
+            // led there by an earlier one.
+            if (fitcc_fit_report().ending_operation.empty())
+                fitcc_fit_report_set_ending_operation(fitcc_trace_last_failure(failures_before));
+            const std::string& ending = fitcc_fit_report().ending_operation;
+            if (!ending.empty()) {
+                fitcc_msg_host_operation_failed(ending.c_str())->post();
+                named.insert(ending);
             }
         }
         for (size_t i = trace_before; i < trace.size(); ++i) {
@@ -172,15 +186,15 @@ bool FITCC_EXPERT::invoke_fitter() {
     }
     if (ok) {
         ok = check_every_atom_placed();
-        if (!ok) fitcc_fit_report_set_failed_stage(m_stage);
+        if (!ok) fail_stage();
     } else {
         fitcc_fit_report_count_unplaced(m_env);
     }
     // A compile that posted an error has failed, whatever the stages answered: a module
     // may report a problem and still let the flow go on.
     if (ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) > errors_before) {
-        m_stage = "fitter error check";
-        fitcc_fit_report_set_failed_stage(m_stage);
+        enter_stage("fitter error check");
+        fail_stage();
         ok = false;
     }
     // The files the fit staged (the transceiver map copies) take their names now that
@@ -189,8 +203,8 @@ bool FITCC_EXPERT::invoke_fitter() {
     for (const FIO_UNPLACED_FILE& file : fio_place_staged_files(ok)) {
         fitcc_msg_file_not_written(file.path.c_str(), file.reason.c_str())->post();
         if (ok) {
-            m_stage = "fitter file placement";
-            fitcc_fit_report_set_failed_stage(m_stage);
+            enter_stage("fitter file placement");
+            fail_stage();
         }
         ok = false;
     }

@@ -33,9 +33,14 @@ private:
     bool run_core_placer();
     // Posts the atoms left without a location, if any; false then.
     bool check_every_atom_placed();
+    void enter_stage(const char* stage);
+    // Reports the running stage as failed, ended by the last forced failure made in it.
+    void fail_stage();
 
     FITCC_ENV* m_env;
     int m_mode;
     // The stage running, for the report of a failed fit.
     const char* m_stage = "";
+    // The forced failures of the trace when the stage began.
+    size_t m_stage_failures = 0;
 };

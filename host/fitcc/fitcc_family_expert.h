@@ -16,10 +16,7 @@ public:
     virtual bool fitter_post_operations() const { return true; }
     virtual bool fitter_post_check() const { return true; }
     virtual bool fitter_post_cleanup() const { return true; }
-    virtual bool family_supports_fast_fit() const { return false; }
-    virtual bool check_and_fix_netlist() const { return true; }
     virtual bool reentrant_fitter_preparation() const { return fitter_preparation(); }
-    virtual bool update_carry_chain_connections() const { return true; }
     virtual bool always_run_fitter_for_vantel_compile() const { return false; }
     virtual void report_io_rules() const {}
     virtual bool postfit_ram_processing() const { return true; }

@@ -24,10 +24,14 @@ void fitcc_fit_report_clear() { report() = FITCC_FIT_REPORT(); }
 
 void fitcc_fit_report_set_ran_to_end() { report().ran_to_end = true; }
 
-void fitcc_fit_report_set_failed_stage(const char* stage) {
+void fitcc_fit_report_set_failed_stage(const char* stage, const std::string& ending_operation) {
     // The first failure is the one that stopped the fit; clean-up may fail after it.
-    if (report().failed_stage.empty()) report().failed_stage = stage;
+    if (!report().failed_stage.empty()) return;
+    report().failed_stage = stage;
+    report().ending_operation = ending_operation;
 }
+
+void fitcc_fit_report_set_ending_operation(const std::string& op) { report().ending_operation = op; }
 
 namespace {
 

@@ -24,6 +24,10 @@ struct FITCC_PLACED_ATOM {
 struct FITCC_FIT_REPORT {
     // Empty when every stage succeeded.
     std::string failed_stage;
+    // The forced failure that ended the fit: the host operation made to fail last in the
+    // stage that failed (or, when the fit failed without an error, last in the fit); empty
+    // when none did.
+    std::string ending_operation;
     // Every stage ran, the clean-up too, whatever errors they posted: a setting the fit
     // did not read then is one that nothing in it reads.
     bool ran_to_end = false;
@@ -38,7 +42,9 @@ struct FITCC_FIT_REPORT {
 
 const FITCC_FIT_REPORT& fitcc_fit_report();
 void fitcc_fit_report_clear();
-void fitcc_fit_report_set_failed_stage(const char* stage);
+// The first failed stage is kept, with the forced failure that ended it, if any.
+void fitcc_fit_report_set_failed_stage(const char* stage, const std::string& ending_operation = std::string());
+void fitcc_fit_report_set_ending_operation(const std::string& op);
 void fitcc_fit_report_set_ran_to_end();
 // Notes the atoms the fitter has placed so far: those of the periphery placement.
 void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env);

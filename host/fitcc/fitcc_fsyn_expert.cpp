@@ -4,15 +4,12 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_named_key.h"
 
 namespace {
 
-struct FSYN_STAGE_SETTING {
-    int stage;
-    const char* setting;
-};
-
-const FSYN_STAGE_SETTING s_stage_settings[] = {
+// The setting that turns each stage on.
+const GEN_NAMED_KEY<int> s_stage_settings[] = {
     {FITCC_FSYN_STAGE_EARLY, "fsyn_early"},
     {FITCC_FSYN_STAGE_CLUSTER_RETRY, "fsyn_cluster_retry"},
 };
@@ -22,10 +19,8 @@ unsigned stage_bit(int stage) { return stage >= 0 && stage < 32 ? 1u << stage : 
 }  // namespace
 
 bool FITCC_FSYN_EXPERT::stage_applies(int stage) const {
-    for (const FSYN_STAGE_SETTING& entry : s_stage_settings) {
-        if (entry.stage == stage) return cfg_is_on(entry.setting, false);
-    }
-    return false;
+    const char* setting = gen_name_of(s_stage_settings, stage);
+    return setting != nullptr && cfg_is_on(setting, false);
 }
 
 bool FITCC_FSYN_EXPERT::stage_has_run(int stage) const { return (m_stages_run & stage_bit(stage)) != 0; }

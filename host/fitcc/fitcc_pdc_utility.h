@@ -17,7 +17,6 @@ public:
     FITCC_ENV* get_env() const { return m_env; }
     bool should_load_signal_activity() const;
     bool load_signal_activity();
-    bool is_signal_activity_loaded() const { return m_loaded; }
 
 private:
     FITCC_ENV* m_env;

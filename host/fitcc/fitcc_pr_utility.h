@@ -57,7 +57,6 @@ public:
     // Whether the boundary logic is an OR gate followed by a wire cell rather than a
     // wire cell alone.
     bool uses_or_gate_boundary_logic() const { return m_or_gate_boundary_logic; }
-    void set_or_gate_boundary_logic(bool or_gate) { m_or_gate_boundary_logic = or_gate; }
 
     // Reconfigurable partitions, each with the id of its floor-plan region (-1: none),
     // as the partition flow declares them.

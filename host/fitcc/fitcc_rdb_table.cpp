@@ -21,6 +21,5 @@ void FITCC_RDB_TABLE::flush() {
     if (m_env != nullptr) {
         for (const FITCC_RDB_ENTRY& entry : m_entries) m_env->indicate_that_atom_netlist_is_modified(entry.atom_id);
     }
-    m_num_flushed += m_entries.size();
     m_entries.clear();
 }

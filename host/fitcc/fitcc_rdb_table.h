@@ -38,8 +38,6 @@ public:
 
     void record(unsigned atom_id, FITCC_RDB_CHANGE change);
     const ENTRY_VECTOR& get_entries() const { return m_entries; }
-    // Edits flushed so far, over the table's life.
-    size_t get_num_flushed() const { return m_num_flushed; }
     // Tells the environment about the recorded edits, then forgets them.
     void flush();
 
@@ -48,5 +46,4 @@ private:
     int m_algorithm = 0;
     std::vector<int, MEM_STL_ALLOCATOR<int>> m_reasons;
     ENTRY_VECTOR m_entries;
-    size_t m_num_flushed = 0;
 };

@@ -28,6 +28,15 @@ bool fitcc_trace_op_was_consulted(const std::string& op);
 std::vector<std::string> fitcc_trace_consulted_ops();
 // The names listed in "host_fail_ops", trimmed.
 std::vector<std::string> fitcc_trace_fail_op_names();
+// Whether `op` names an operation of the host that "host_fail_ops" can make fail; asking
+// any other name whether it fails is an internal error of the host.
+bool fitcc_trace_op_is_known(const std::string& op);
+
+// The number of forced failures since the last clear (an operation the trace holds once
+// counts each time it failed).
+size_t fitcc_trace_failure_count();
+// The operation of the last forced failure, when there were more than `first`; else empty.
+std::string fitcc_trace_last_failure(size_t first);
 
 std::vector<FITCC_TRACE_ENTRY> fitcc_trace();
 // The names of the recorded operations, in order.

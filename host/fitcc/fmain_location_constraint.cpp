@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "host/gen/gen.h"
+#include "host/gen/gen_named_key.h"
 
 namespace {
 
-struct SOURCE_NAME {
-    uint64_t bit;
-    const char* name;
-};
-
-const SOURCE_NAME s_source_names[] = {
+// Each source's bit.
+const GEN_NAMED_KEY<uint64_t> s_source_names[] = {
     {FMAIN_CONSTRAINT_SOURCE_USER_ASSIGNMENT, "User location assignment"},
     {FMAIN_CONSTRAINT_SOURCE_REGION, "Region membership"},
     {static_cast<uint64_t>(FMAIN_CONSTRAINT_SOURCE_HIGH_FITTER_PLACEMENT) << 32, "Fitter placement"},
@@ -23,11 +20,11 @@ std::string FMAIN_CONSTRAINT_SOURCE::get_descriptive_source_string() const {
     if (is_in_force_selector()) return "Location constraint in force";
     std::string text;
     uint64_t rest = m_value;
-    for (const SOURCE_NAME& entry : s_source_names) {
-        if ((m_value & entry.bit) == 0) continue;
+    for (const GEN_NAMED_KEY<uint64_t>& entry : s_source_names) {
+        if ((m_value & entry.key) == 0) continue;
         if (!text.empty()) text += " + ";
         text += entry.name;
-        rest &= ~entry.bit;
+        rest &= ~entry.key;
     }
     if (rest != 0) {
         if (!text.empty()) text += " + ";

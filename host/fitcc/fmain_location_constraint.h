@@ -20,8 +20,6 @@ public:
         : m_value(static_cast<uint64_t>(second_word) << 32 | first_word) {}
 
     constexpr uint64_t get_value() const { return m_value; }
-    constexpr uint32_t get_first_word() const { return static_cast<uint32_t>(m_value); }
-    constexpr uint32_t get_second_word() const { return static_cast<uint32_t>(m_value >> 32); }
     constexpr bool is_in_force_selector() const { return (m_value & FMAIN_CONSTRAINT_SOURCE_IN_FORCE) != 0; }
     // True when a part set with `source` answers a query with this value.
     constexpr bool selects(const FMAIN_CONSTRAINT_SOURCE& source) const {

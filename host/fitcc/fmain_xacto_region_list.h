@@ -15,7 +15,6 @@ public:
 
     // Adding an id again replaces its lock.
     void add_region(int region_id, bool absolutely_locked);
-    bool has_region(int region_id) const { return m_regions.count(region_id) != 0; }
     // False for an unknown id.
     bool is_xr_absolutely_locked(int region_id) const;
 

@@ -48,7 +48,9 @@ std::vector<FPP_CELL*> FPP_DESIGN::get_cells(FPP_SYMBOL type) const {
 }
 
 FPP_CELL* FPP_DESIGN::get_cell_by_payload(int64_t payload) const {
-    std::map<int64_t, std::vector<FPP_CELL*>>::const_iterator it = m_cells_by_payload.find(payload);
+    if (payload >= 0 && payload < static_cast<int64_t>(m_first_by_payload.size()))
+        return m_first_by_payload[static_cast<size_t>(payload)];
+    const auto it = m_cells_by_payload.find(payload);
     return it == m_cells_by_payload.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
@@ -81,8 +83,24 @@ void FPP_DESIGN::type_changed(FPP_CELL* cell, FPP_SYMBOL old_type) {
 }
 
 void FPP_DESIGN::payload_changed(FPP_CELL* cell, int64_t old_payload) {
-    if (old_payload != FPP_UNUSED_CELL_PAYLOAD) fpp_erase_from(m_cells_by_payload[old_payload], cell);
-    if (cell->payload() != FPP_UNUSED_CELL_PAYLOAD) fpp_insert_by_id(m_cells_by_payload[cell->payload()], cell);
+    if (old_payload != FPP_UNUSED_CELL_PAYLOAD) {
+        fpp_erase_from(m_cells_by_payload[old_payload], cell);
+        index_first_by_payload(old_payload);
+    }
+    if (cell->payload() != FPP_UNUSED_CELL_PAYLOAD) {
+        fpp_insert_by_id(m_cells_by_payload[cell->payload()], cell);
+        index_first_by_payload(cell->payload());
+    }
+}
+
+void FPP_DESIGN::index_first_by_payload(int64_t payload) {
+    // Payloads beyond atom ids go by hash alone.
+    const int64_t indexed = int64_t{1} << 24;
+    if (payload < 0 || payload >= indexed) return;
+    const std::vector<FPP_CELL*>& holders = m_cells_by_payload[payload];
+    const size_t at = static_cast<size_t>(payload);
+    if (at >= m_first_by_payload.size()) m_first_by_payload.resize(at + 1, nullptr);
+    m_first_by_payload[at] = holders.empty() ? nullptr : holders.front();
 }
 
 void FPP_DESIGN::write(std::ostream& out) const {

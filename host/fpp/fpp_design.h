@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
@@ -68,13 +69,17 @@ private:
     void remove_link(FPP_LINK* link);
     void type_changed(FPP_CELL* cell, FPP_SYMBOL old_type);
     void payload_changed(FPP_CELL* cell, int64_t old_payload);
+    void index_first_by_payload(int64_t payload);
 
     FPP_DEVICE* m_device;
     FPP_ENV* m_env;
     std::vector<FPP_CELL*> m_cells;
     std::vector<FPP_LINK*> m_links;
     std::map<FPP_SYMBOL, std::vector<FPP_CELL*>> m_cells_by_type;
-    std::map<int64_t, std::vector<FPP_CELL*>> m_cells_by_payload;
+    // Hashed, for look-up only; the first of each small payload (an atom id) also by
+    // index, as the modules ask per atom.
+    std::unordered_map<int64_t, std::vector<FPP_CELL*>> m_cells_by_payload;
+    std::vector<FPP_CELL*> m_first_by_payload;
     std::unique_ptr<FPP_PROPAGATION> m_kept_propagation;
     uint64_t m_kept_at = 0;
 };

@@ -124,6 +124,7 @@ void FPP_DEVICE::resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource) 
     fpp_add_id(sharers_of(resource), location->id());
     if (host != nullptr)
         for (FPP_RESOURCE* part : host->parts()) fpp_add_id(sharers_of(part), location->id());
+    if (host != nullptr && host->reads_parts()) m_summed_names.insert(resource->name());
     if (host == nullptr || !host->lists_values()) {
         fpp_add_id(m_open_to[resource->name()], location->id());
         return;

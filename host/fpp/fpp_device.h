@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // the device (a resource's name and values do not change once it is made).
     const std::vector<int>& locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const;
     const std::vector<int>& locations_open_to(FPP_SYMBOL name) const;
+    // Whether a resource of the name reads what its parts have left (a sum that hands out
+    // nothing of its own): only through such a resource do a cell's placed descendants
+    // count for its fit.
+    bool is_summed(FPP_SYMBOL name) const { return m_summed_names.count(name) != 0; }
     // The ids of the locations holding the resource or a sum drawing on it, ascending;
     // kept as resources are added, so that a propagation's re-check after each placement
     // need not index the whole device.
@@ -94,6 +99,7 @@ private:
     // For look-up only; nothing iterates them.
     std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_listing;
     std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_to;
+    std::unordered_set<FPP_SYMBOL, FPP_SYMBOL_HASH> m_summed_names;
     // Per resource, the index of its list of sharers: a host resource keeps it itself;
     // only a resource of another kind is hashed.
     std::vector<int>& sharers_of(FPP_RESOURCE* resource);

@@ -16,16 +16,7 @@ FPP_CELL* fpp_top_cell(const FPP_CELL* cell) {
 
 bool fpp_is_strictly_above(const FPP_LOCATION* upper, const FPP_LOCATION* lower) {
     if (upper == nullptr || lower == nullptr || upper == lower) return false;
-    // Most locations have one parent: their ancestors are a chain, walked without a list.
-    const FPP_LOCATION* location = lower;
-    while (location->parents().size() == 1) {
-        location = location->parents().front();
-        if (location == upper) return true;
-    }
-    if (location->parents().empty()) return false;
-    for (const FPP_LOCATION* above : location->ancestors(FPP_NULL))
-        if (above == upper) return true;
-    return false;
+    return lower->is_below(upper);
 }
 
 namespace {

@@ -86,8 +86,30 @@ bool FPP_LOCATION::is_below(const FPP_LOCATION* other) const {
         if (location == other) return true;
         if (location->m_parents.empty()) return false;
     }
-    for (const FPP_LOCATION* above : location->ancestors(FPP_NULL))
-        if (above == other) return true;
+    // Breadth first over the locations above, in lists kept from call to call: the placer
+    // asks this of every candidate it weighs, and a new list each time cost an allocation.
+    thread_local std::vector<const FPP_LOCATION*> s_queue;
+    thread_local std::vector<unsigned> s_seen;
+    thread_local unsigned s_epoch = 0;
+    const size_t locations = m_device->locations().size();
+    if (s_seen.size() < locations) s_seen.resize(locations, 0);
+    if (++s_epoch == 0) {
+        std::fill(s_seen.begin(), s_seen.end(), 0u);
+        s_epoch = 1;
+    }
+    s_queue.clear();
+    s_queue.push_back(location);
+    s_seen[static_cast<size_t>(location->m_id)] = s_epoch;
+    for (size_t next = 0; next < s_queue.size(); ++next) {
+        const FPP_LOCATION* at = s_queue[next];
+        if (at == other) return true;
+        for (const FPP_LOCATION* parent : at->m_parents) {
+            unsigned& seen = s_seen[static_cast<size_t>(parent->m_id)];
+            if (seen == s_epoch) continue;
+            seen = s_epoch;
+            s_queue.push_back(parent);
+        }
+    }
     return false;
 }
 

@@ -71,6 +71,8 @@ public:
     // This location and those above it, nearest first, each once, of the type
     // (FPP_NULL: every type).
     std::vector<FPP_LOCATION*> ancestors(FPP_SYMBOL type) const;
+    // Whether this is `other` or lies below it.
+    bool is_below(const FPP_LOCATION* other) const;
     // This location and those below it, in pre-order, each once, of the type.
     std::vector<FPP_LOCATION*> descendants(FPP_SYMBOL type) const;
     // This location and those above it that hold resource(name, value).
@@ -116,8 +118,6 @@ private:
     ~FPP_LOCATION();
     FPP_LOCATION(const FPP_LOCATION&) = delete;
     FPP_LOCATION& operator=(const FPP_LOCATION&) = delete;
-
-    bool is_below(const FPP_LOCATION* other) const;
 
     // What fitting and placing a cell read come first, so that a look at a location
     // touches two cache lines: id, room, type and resources in the first, the cells

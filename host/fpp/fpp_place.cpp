@@ -669,7 +669,7 @@ void FPP_PLACER::restart() {
     m_units.clear();
     m_queue.clear();
     m_remaining.clear();
-    m_remaining_stale = true;
+    m_remaining_changes.clear();
     m_equivalent.clear();
     ++m_hint_epoch;
     m_unit_of_cell.assign(m_cells.size(), -1);

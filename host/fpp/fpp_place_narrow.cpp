@@ -51,6 +51,10 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
     for (const FPP_LINK* link : cell->links()) {
         FPP_CELL* source = link->src();
         if (link->dst() != cell || source == nullptr || source == cell || source->location() == nullptr) continue;
+        // A port without physical outputs to choose from narrows nothing: a clock's many
+        // sinks are not walked at each of its sinks' placements.
+        const FPP_RR_NODE* signal = fpp_link_source_node(*link);
+        if (signal == nullptr || signal->default_dests().empty()) continue;
         for (const FPP_LINK* sibling : source->links()) {
             FPP_CELL* other = sibling->dst();
             if (sibling->src() != source || sibling->src_port() != link->src_port() || other == nullptr ||
@@ -249,12 +253,19 @@ FPP_CANDIDATES_PTR FPP_PLACER::narrow_behind_exit(const FPP_LINK& link, FPP_CAND
         m_reached_from = source;
         m_reached_symbols = link.symbols();
         m_behind_exit = fpp_reachable_behind_exit(source, link.symbols(), m_reached);
+        m_behind_port = FPP_NULL;
+        m_behind.clear();
     }
     if (!m_behind_exit) return list;
-    m_behind.clear();
-    for (const FPP_RR_NODE* node : m_reached)
-        if (node->port() == link.dst_port() && node->location() != nullptr) m_behind.push_back(node->location()->id());
-    std::sort(m_behind.begin(), m_behind.end());
-    m_behind.erase(std::unique(m_behind.begin(), m_behind.end()), m_behind.end());
+    // And mostly for one port: its locations behind the exit are read once.
+    if (m_behind.empty() || link.dst_port() != m_behind_port) {
+        m_behind_port = link.dst_port();
+        m_behind.clear();
+        for (const FPP_RR_NODE* node : m_reached)
+            if (node->port() == link.dst_port() && node->location() != nullptr)
+                m_behind.push_back(node->location()->id());
+        std::sort(m_behind.begin(), m_behind.end());
+        m_behind.erase(std::unique(m_behind.begin(), m_behind.end()), m_behind.end());
+    }
     return m_propagation->intersect(list, FPP_ID_SPAN(m_behind.data(), m_behind.size()));
 }

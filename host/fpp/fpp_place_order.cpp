@@ -122,7 +122,10 @@ void FPP_PLACER::queue_unit(size_t index) {
     unit.queued = true;
     unit.flexibility = flexibility(unit);
     m_queue.insert(queue_key(unit, unit.flexibility));
-    m_remaining_stale = true;
+    if (!unit.changed) {
+        unit.changed = true;
+        m_remaining_changes.push_back(index);
+    }
 }
 
 void FPP_PLACER::unqueue_unit(size_t index) {
@@ -130,7 +133,29 @@ void FPP_PLACER::unqueue_unit(size_t index) {
     if (!unit.queued) return;
     unit.queued = false;
     m_queue.erase(queue_key(unit, unit.flexibility));
-    m_remaining_stale = true;
+    if (!unit.changed) {
+        unit.changed = true;
+        m_remaining_changes.push_back(index);
+    }
+}
+
+void FPP_PLACER::update_remaining() {
+    const auto before = [this](const FPP_CELL* listed, int rank) {
+        return m_rank_of_cell[static_cast<size_t>(listed->id())] < rank;
+    };
+    for (size_t index : m_remaining_changes) {
+        UNIT& unit = m_units[index];
+        unit.changed = false;
+        if (unit.queued == unit.listed) continue;
+        const std::vector<FPP_CELL*>::iterator at =
+            std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.rank, before);
+        if (unit.queued)
+            m_remaining.insert(at, unit.top);
+        else
+            m_remaining.erase(at);
+        unit.listed = unit.queued;
+    }
+    m_remaining_changes.clear();
 }
 
 void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
@@ -161,14 +186,7 @@ int FPP_PLACER::choose_unit() {
     int index = static_cast<int>(unit_of_key(*m_queue.begin()));
     FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
     if (!m_below_one_cell && top->module() != nullptr) {
-        if (m_remaining_stale) {
-            m_remaining.clear();
-            for (FPP_CELL* ranked : m_top_of_rank) {
-                const int queued = m_unit_of_cell[static_cast<size_t>(ranked->id())];
-                if (queued >= 0 && m_units[static_cast<size_t>(queued)].queued) m_remaining.push_back(ranked);
-            }
-            m_remaining_stale = false;
-        }
+        update_remaining();
         const FPP_CELL* named = top->module()->next_cell_to_place(top, m_remaining);
         if (named != nullptr && named->design() == m_design) {
             const int other = m_unit_of_cell[static_cast<size_t>(fpp_top_cell(named)->id())];

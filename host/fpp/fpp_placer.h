@@ -123,6 +123,9 @@ private:
         // When the runs follow links: the latest placement of a cell linked to it.
         int linked = 0;
         bool queued = false;
+        // In m_remaining; queued or left since m_remaining was last brought up to date.
+        bool listed = false;
+        bool changed = false;
     };
     struct ENTRY {
         FPP_LOCATION* location;
@@ -289,10 +292,12 @@ private:
     // Per top cell id its tree's rank, and the top cells by rank.
     std::vector<int> m_rank_of_cell;
     std::vector<FPP_CELL*> m_top_of_rank;
-    // Their top cells, by rank, made when a module asks (keeping it sorted on every change
-    // of the queue costs time quadratic in the number of trees).
+    // Their top cells, by rank, brought up to date when a module asks: by the trees queued
+    // or left since (m_remaining_changes), as making it anew for each tree costs time
+    // quadratic in the number of trees.
     std::vector<FPP_CELL*> m_remaining;
-    bool m_remaining_stale = true;
+    std::vector<size_t> m_remaining_changes;
+    void update_remaining();
     std::vector<DECISION> m_stack;
     // The windows of the decisions on the stack, in stack order: only the last decision
     // fills its window, so they are kept as a stack too, not in a vector each.
@@ -306,7 +311,9 @@ private:
     std::vector<FPP_SYMBOL> m_reached_symbols;
     bool m_behind_exit = false;
     std::vector<FPP_RR_NODE*> m_reached;
+    // The locations behind the exit of the port `m_behind_port` (empty: not read yet).
     std::vector<int> m_behind;
+    FPP_SYMBOL m_behind_port = FPP_NULL;
     // A module's move set a node's cost during the search: what the routing graph
     // reaches may have changed with any decision.
     bool m_graph_edited = false;

@@ -63,6 +63,12 @@ bool fpp_advance_to(const std::vector<int>& sorted, size_t& at, int id, size_t a
     return at < sorted.size() && sorted[at] == id;
 }
 
+bool fpp_placed_below(const FPP_CELL* cell) {
+    for (const FPP_CELL* child : cell->children())
+        if (child->location() != nullptr || fpp_placed_below(child)) return true;
+    return false;
+}
+
 void fpp_sort_unique(std::vector<int>& ids) {
     // Most lists come in order already: checking costs less than sorting them again.
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
@@ -502,8 +508,18 @@ void FPP_PROPAGATION::make_fit_key(const FPP_CELL* cell) {
     if (!m_fresh_read) read_fresh_values();
     m_fit_key = m_key;
     m_exceptions.clear();
-    // m_key: type (2), region (5), then per requirement name (2), value (2), amount, kind.
+    // m_key: type (2), region (5), then per requirement name (2), value (2), amount, kind,
+    // then the cell's id when its descendants count. They count only once one is placed,
+    // and only where a resource of a name it asks for reads what its parts have left:
+    // else it fits as a cell without them, and a cluster of each copy of a design would
+    // read the device's locations once per copy.
     size_t at = 7;
+    if (m_fit_key.size() > at + 6 * cell->requirements().size()) {
+        bool summed = false;
+        for (const FPP_REQUIREMENT& requirement : cell->requirements())
+            summed = summed || m_device->is_summed(requirement.name());
+        if (!summed || !fpp_placed_below(cell)) m_fit_key.pop_back();
+    }
     for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
         int64_t* value = &m_fit_key[at + 2];
         at += 6;

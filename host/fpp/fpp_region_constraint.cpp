@@ -22,7 +22,5 @@ FPP_BBOX FPP_REGION_CONSTRAINT::bbox() const {
 bool FPP_REGION_CONSTRAINT::allows(const FPP_LOCATION* location) const {
     if (location == nullptr) return false;
     if (m_location == nullptr) return m_box.contains(location->bbox());
-    for (const FPP_LOCATION* up : location->ancestors(FPP_NULL))
-        if (up == m_location) return true;
-    return false;
+    return location->is_below(m_location);
 }

@@ -134,15 +134,21 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     const auto passable = [&](const FPP_RR_NODE* node) {
         return (node->cost() != INT_MAX || node->is_source(source)) && !fpp_marked_with_any(node, symbols);
     };
-    search.m_back.clear();
-    search.visit_back(dest->id());
-    search.m_back.push_back(dest->id());
+    // A branch of a signal that has routes, avoids no marks and waits for no exit may
+    // start at any node that carries the signal, at no cost: a node whose every way to
+    // the destination passes such a node can lie on no route the search prefers, so the
+    // nodes behind the destination are first collected only up to the carriers. A
+    // clock's new branch then looks at the few nodes between its tree and the sink, not
+    // at every node of the clock network behind the sink, which grows with the part.
+    // When that finds no route, or one that starts at a carrier outside the signal's
+    // routes, the search runs again over everything behind the destination.
+    bool stop_at_carriers = !tree.empty() && symbols.empty() && source->default_dests().empty();
     size_t back_next = 0;
     // False once every node behind the destination is marked.
     const auto step_back = [&]() {
         if (back_next == search.m_back.size()) return false;
         const FPP_RR_NODE* node = nodes[static_cast<size_t>(search.m_back[back_next++])];
-        if (node != dest && !passable(node)) return true;
+        if (node != dest && (!passable(node) || (stop_at_carriers && node->is_source(source)))) return true;
         for (const FPP_RR_NODE* prev : node->fanin()) {
             if (search.visited_back(prev->id())) continue;
             search.visit_back(prev->id());
@@ -153,8 +159,17 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     size_t tree_size = 1;
     for (const FPP_ROUTE& route : tree) tree_size += route.nodes.size();
     bool collecting = true;
-    while (collecting && search.m_back.size() <= tree_size) collecting = step_back();
-    bool keep_behind = !collecting;
+    bool keep_behind = false;
+    const auto collect_back = [&]() {
+        search.m_back.clear();
+        search.visit_back(dest->id());
+        search.m_back.push_back(dest->id());
+        back_next = 0;
+        collecting = true;
+        while (collecting && (stop_at_carriers || search.m_back.size() <= tree_size)) collecting = step_back();
+        keep_behind = !collecting;
+    };
+    collect_back();
 
     const auto has_room = [source](const FPP_RR_NODE* node) {
         return node->is_source(source) || node->get_occupancy() < node->capacity();
@@ -287,39 +302,52 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     };
     const auto may_seed_from_behind = [&]() {
         return keep_behind && !tree.empty() && symbols.empty() && source->default_dests().empty() &&
-               search.m_back.size() < tree_size;
+               (stop_at_carriers || search.m_back.size() < tree_size);
     };
-    from_behind = may_seed_from_behind();
-    int outcome = search_from_tree();
-    if (outcome == SEARCH_AGAIN) {
-        from_behind = may_seed_from_behind();
-        outcome = search_again(true);
-    }
     // Where the route leaves the tree: the first route that passes that node.
     int start_route = -1;
     int start_pos = 0;
     int start_at = -1;
-    if (outcome == SEARCH_FOUND) {
-        start_at = dest->id();
-        while (search.m_prev[static_cast<size_t>(start_at)] != -1) start_at = search.m_prev[static_cast<size_t>(start_at)];
-        start_route = search.m_start_route[static_cast<size_t>(start_at)];
-        start_pos = search.m_start_pos[static_cast<size_t>(start_at)];
-        if (start_route == -2) {
-            const FPP_RR_NODE* start = nodes[static_cast<size_t>(start_at)];
-            for (size_t r = 0; r < tree.size() && start_route == -2; ++r)
-                for (size_t k = 0; k < tree[r].nodes.size(); ++k)
-                    if (tree[r].nodes[k] == start) {
-                        start_route = static_cast<int>(r);
-                        start_pos = static_cast<int>(k);
-                        break;
-                    }
-            // A node that carries the signal outside its routes: the tree's own answer.
+    int outcome = SEARCH_EXHAUSTED;
+    for (;;) {
+        from_behind = may_seed_from_behind();
+        outcome = search_from_tree();
+        if (outcome == SEARCH_AGAIN) {
+            from_behind = may_seed_from_behind();
+            outcome = search_again(true);
+        }
+        start_route = -1;
+        start_pos = 0;
+        start_at = -1;
+        if (outcome == SEARCH_FOUND) {
+            start_at = dest->id();
+            while (search.m_prev[static_cast<size_t>(start_at)] != -1)
+                start_at = search.m_prev[static_cast<size_t>(start_at)];
+            start_route = search.m_start_route[static_cast<size_t>(start_at)];
+            start_pos = search.m_start_pos[static_cast<size_t>(start_at)];
             if (start_route == -2) {
-                from_behind = false;
-                outcome = search_again(true);
-                start_at = -1;
+                const FPP_RR_NODE* start = nodes[static_cast<size_t>(start_at)];
+                for (size_t r = 0; r < tree.size() && start_route == -2; ++r)
+                    for (size_t k = 0; k < tree[r].nodes.size(); ++k)
+                        if (tree[r].nodes[k] == start) {
+                            start_route = static_cast<int>(r);
+                            start_pos = static_cast<int>(k);
+                            break;
+                        }
+                // A node that carries the signal outside its routes: the tree's own answer.
+                if (start_route == -2 && !stop_at_carriers) {
+                    from_behind = false;
+                    outcome = search_again(true);
+                    start_at = -1;
+                }
             }
         }
+        if (!stop_at_carriers || (outcome == SEARCH_FOUND && start_route != -2)) break;
+        stop_at_carriers = false;
+        search.begin(nodes.size());
+        queue = std::priority_queue<FPP_QUEUE_ENTRY>();
+        full.clear();
+        collect_back();
     }
     if (outcome == SEARCH_FOUND && start_at < 0) {
         start_at = dest->id();
@@ -368,7 +396,7 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
 
     for (FPP_RR_NODE* node : made.nodes)
         if (!node->is_source(source)) node->occupy(source);
-    source->m_routing.modify().routes.push_back(made);
+    source->route_list().append(std::move(made));
     return true;
 }
 
@@ -376,8 +404,7 @@ void FPP_ROUTER::unroute(FPP_RR_NODE* source, size_t index) {
     if (index >= source->routes().size())
         MSG_INTERNAL_ERROR::report("index < source->routes().size()", "FPP", __FILE__, __LINE__);
     const FPP_ROUTE removed = source->routes()[index];
-    std::vector<FPP_ROUTE>& routes = source->m_routing.modify().routes;
-    routes.erase(routes.begin() + static_cast<std::ptrdiff_t>(index));
+    source->route_list().erase(index);
     // The nodes the other routes pass are marked once: asking every route about each
     // node made a clock's unroute cost its routes times the route's length.
     const FPP_DEVICE* device = source->device();

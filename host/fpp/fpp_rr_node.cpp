@@ -11,6 +11,93 @@
 
 int FPP_RR_NODE::s_max_id = -1;
 uint64_t FPP_RR_NODE::s_cost_edits = 0;
+const std::vector<FPP_ROUTE> FPP_RR_NODE::s_no_routes;
+
+// A saved state of a route list: the number of routes while only routes were added since,
+// else the routes themselves.
+class FPP_ROUTE_LIST::SAVED : public FPP_MEMENTO {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_ROUTE_LIST_SAVED)
+    SAVED(FPP_ROUTE_LIST* owner, size_t count) : m_owner(owner), m_count(count) {}
+    ~SAVED() override {
+        if (m_counted) m_owner->forget(this);
+    }
+    SAVED(const SAVED&) = delete;
+    SAVED& operator=(const SAVED&) = delete;
+    void listen(FPP_MEMENTO_LISTENER* listener) override { (void)listener; }
+    FPP_MEMENTO* clone() override {
+        MSG_INTERNAL_ERROR::report("a saved route list is not saved again", "FPP", __FILE__, __LINE__);
+        return nullptr;
+    }
+    void restore(FPP_MEMENTO* saved) override {
+        (void)saved;
+        MSG_INTERNAL_ERROR::report("a saved route list is not restored into", "FPP", __FILE__, __LINE__);
+    }
+
+    FPP_ROUTE_LIST* m_owner;
+    size_t m_count;
+    bool m_counted = true;
+    std::vector<FPP_ROUTE> m_routes;
+};
+
+FPP_ROUTE_LIST::FPP_ROUTE_LIST() { FPP_MEMENTO_MANAGER::get_instance()->register_memento(this); }
+
+FPP_ROUTE_LIST::~FPP_ROUTE_LIST() {
+    if (FPP_MEMENTO_MANAGER::is_tracked(this)) FPP_MEMENTO_MANAGER::get_instance()->unregister_memento(this);
+}
+
+void FPP_ROUTE_LIST::changing() {
+    for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_changing(this);
+}
+
+void FPP_ROUTE_LIST::append(FPP_ROUTE route) {
+    changing();
+    m_routes.push_back(std::move(route));
+}
+
+void FPP_ROUTE_LIST::erase(size_t index) {
+    if (index >= m_routes.size()) MSG_INTERNAL_ERROR::report("index < routes.size()", "FPP", __FILE__, __LINE__);
+    changing();
+    for (SAVED* saved : m_counted) {
+        saved->m_routes.assign(m_routes.begin(), m_routes.begin() + static_cast<std::ptrdiff_t>(saved->m_count));
+        saved->m_counted = false;
+    }
+    m_counted.clear();
+    m_routes.erase(m_routes.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+FPP_MEMENTO* FPP_ROUTE_LIST::clone() {
+    SAVED* saved = new SAVED(this, m_routes.size());
+    m_counted.push_back(saved);
+    return saved;
+}
+
+void FPP_ROUTE_LIST::restore(FPP_MEMENTO* saved) {
+    SAVED* state = dynamic_cast<SAVED*>(saved);
+    if (state == nullptr || state->m_owner != this)
+        MSG_INTERNAL_ERROR::report("saved memento of the same kind", "FPP", __FILE__, __LINE__);
+    for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_restored(this, saved);
+    if (state->m_counted) {
+        // Only routes were added since: they go again.
+        m_routes.erase(m_routes.begin() + static_cast<std::ptrdiff_t>(state->m_count), m_routes.end());
+    } else {
+        m_routes = std::move(state->m_routes);
+    }
+    delete state;
+}
+
+void FPP_ROUTE_LIST::forget(const SAVED* saved) {
+    for (size_t i = m_counted.size(); i-- > 0;)
+        if (m_counted[i] == saved) {
+            m_counted.erase(m_counted.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+FPP_ROUTE_LIST& FPP_RR_NODE::route_list() {
+    if (m_route_list == nullptr) m_route_list.reset(new FPP_ROUTE_LIST);
+    return *m_route_list;
+}
 
 FPP_RR_NODE* FPP_RR_NODE::create(FPP_DEVICE* device) {
     if (device == nullptr) MSG_INTERNAL_ERROR::report("device != NULL", "FPP", __FILE__, __LINE__);

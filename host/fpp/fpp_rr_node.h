@@ -33,6 +33,37 @@ struct FPP_ROUTE {
 // The reservation that admits no signal.
 constexpr int FPP_RESERVED_FOR_NONE = 2147483647;
 
+// The routes of a node's own signal, in the order they were made, checkpointed for the
+// memento manager. A route is mostly added, so a saved state first keeps only how many
+// there were: a copy of every route of a clock at each try cost as much as the clock has
+// sinks. Before a route is taken out, such states get the routes they stand for.
+class FPP_ROUTE_LIST : public FPP_MEMENTO {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_ROUTE_LIST)
+    FPP_ROUTE_LIST();
+    ~FPP_ROUTE_LIST() override;
+    FPP_ROUTE_LIST(const FPP_ROUTE_LIST&) = delete;
+    FPP_ROUTE_LIST& operator=(const FPP_ROUTE_LIST&) = delete;
+
+    const std::vector<FPP_ROUTE>& get() const { return m_routes; }
+    void append(FPP_ROUTE route);
+    void erase(size_t index);
+
+    void listen(FPP_MEMENTO_LISTENER* listener) override { m_listeners.push_back(listener); }
+    FPP_MEMENTO* clone() override;
+    void restore(FPP_MEMENTO* saved) override;
+
+private:
+    class SAVED;
+    void changing();
+    void forget(const SAVED* saved);
+
+    std::vector<FPP_ROUTE> m_routes;
+    std::vector<FPP_MEMENTO_LISTENER*> m_listeners;
+    // The saved states that keep a count alone, oldest first.
+    std::vector<SAVED*> m_counted;
+};
+
 class FPP_RR_NODE {
 public:
     MEM_CLASS_NEW_DELETE(FPP_RR_NODE)
@@ -140,7 +171,7 @@ public:
     void release(FPP_RR_NODE* source);
 
     // The routes of this node's own signal, in the order they were made.
-    const std::vector<FPP_ROUTE>& routes() const { return m_routing.get().routes; }
+    const std::vector<FPP_ROUTE>& routes() const { return m_route_list ? m_route_list->get() : s_no_routes; }
 
     // One line: id, name, port, location, payload, capacity, cost and fan-out ids.
     void print(std::ostream& out) const;
@@ -155,8 +186,9 @@ private:
         bool has_cost = false;
         int cost = 1;
         std::vector<FPP_RR_NODE*> sources;
-        std::vector<FPP_ROUTE> routes;
     };
+    // Made with the node's first route: most nodes never carry a signal of their own.
+    FPP_ROUTE_LIST& route_list();
 
     FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id);
     ~FPP_RR_NODE() = default;
@@ -192,7 +224,9 @@ private:
             nodes;
     };
     std::unique_ptr<FANOUT_SET> m_fanout_set;
+    std::unique_ptr<FPP_ROUTE_LIST> m_route_list;
     static uint64_t s_cost_edits;
+    static const std::vector<FPP_ROUTE> s_no_routes;
 };
 
 // Orders routing nodes by id.

@@ -3,6 +3,6 @@
 
 class FITCC_ENV;
 
-// Records the environment the statistics are taken from; null clears it.
+// Names the environment the statistics are taken from; null clears it. The stand-in
+// takes no statistics and only traces the call.
 void fsac_bin_set_env(FITCC_ENV* env);
-FITCC_ENV* fsac_bin_get_env();

@@ -4,8 +4,6 @@ namespace {
 FSAC_VPR_CLKBUF_UTILITY* s_instance = nullptr;
 }
 
-bool FSAC_CLKBUF_FIX_ATOM_NETLIST::work() { return record(); }
-
 bool FSAC_CLKBUF_FIX_ATOM_NETLIST::find_sideclk_partner(int atom_id, int* partner_id) const {
     const auto found = m_sideclk_partners.find(atom_id);
     if (found == m_sideclk_partners.end()) return false;

@@ -12,7 +12,6 @@ class FSAC_CLKBUF_FIX_ATOM_NETLIST : public FSAC_OP {
 public:
     MEM_CLASS_NEW_DELETE(FSAC_CLKBUF_FIX_ATOM_NETLIST)
     explicit FSAC_CLKBUF_FIX_ATOM_NETLIST(FITCC_ENV* env) : FSAC_OP(env, "FSAC_CLKBUF_FIX_ATOM_NETLIST") {}
-    bool work();
 
     // The two buffers of a dual-regional clock, one per half: each buffer with the areas
     // its half reaches, and the pairs. A later placement pass only checks what is kept.

@@ -22,7 +22,6 @@ public:
     // The PLLs of the netlist, counted for `configure_all_plls`.
     void collect_plls();
     bool configure_all_plls();
-    unsigned get_num_plls() const { return m_num_plls; }
 
 private:
     unsigned m_num_plls = 0;

@@ -38,15 +38,6 @@ bool FSAC_RAM_ENABLE_CONVERSION_UTIL::perform_ram_enable_conversion() {
     return fsac_record_ram_enable("perform_ram_enable_conversion", nullptr);
 }
 
-bool FSAC_RAM_ENABLE_CONVERSION_UTIL::do_any_block_rams_need_netlist_updates() {
-    if (m_design == nullptr) return false;
-    const CDB_ATOM_NETLIST* netlist = m_design->get_atom_netlist();
-    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        if ((*it)->is_ram()) return true;
-    }
-    return false;
-}
-
 bool FSAC_RAM_ENABLE_CONVERSION_UTIL::do_wren_conversion(CDB_ATOM_NODE* ram) {
     return fsac_record_ram_enable("do_wren_conversion", ram);
 }

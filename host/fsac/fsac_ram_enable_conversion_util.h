@@ -26,8 +26,6 @@ public:
 
     // Recorded in the operation trace under "FSAC_RAM_ENABLE_CONVERSION_UTIL <name>".
     virtual bool perform_ram_enable_conversion();
-    // True when the netlist holds a block RAM.
-    virtual bool do_any_block_rams_need_netlist_updates();
     virtual bool do_wren_conversion(CDB_ATOM_NODE* ram);
     virtual bool do_rden_conversion(CDB_ATOM_NODE* ram);
     virtual bool do_dual_conversion(CDB_ATOM_NODE* ram);

@@ -8,7 +8,6 @@ class FSAC_RAM_PACKING_CHECK_BODY : public FSAC_OP {
 public:
     MEM_CLASS_NEW_DELETE(FSAC_RAM_PACKING_CHECK_BODY)
     explicit FSAC_RAM_PACKING_CHECK_BODY(FITCC_ENV* env) : FSAC_OP(env, "FSAC_RAM_PACKING_CHECK_BODY") {}
-    bool work();
 };
 
 // The RAM merger of the older flow, and the base of the current one.

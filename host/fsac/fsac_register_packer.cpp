@@ -7,16 +7,13 @@
 namespace {
 
 FSAC_FF_REGISTER_PACKER_OP_INTERFACE* s_op_interface = nullptr;
-bool s_has_permanent_data = false;
 std::atomic<bool> s_record_for_migration{false};
 std::atomic<bool> s_reproduce_migration{false};
 
 }  // namespace
 
 bool FSAC_FF_REGISTER_PACKER_OP::pack(const char* what) {
-    const bool ok = record_step(what, s_op_interface ? "family interface" : "no family interface");
-    if (ok) s_has_permanent_data = true;
-    return ok;
+    return record_step(what, s_op_interface ? "family interface" : "no family interface");
 }
 
 bool FSAC_FF_REGISTER_PACKER_OP::initialize_and_sweep_netlist() { return pack("initialize_and_sweep_netlist"); }
@@ -39,10 +36,7 @@ void FSAC_FF_REGISTER_PACKER_OP::set_op_interface(FSAC_FF_REGISTER_PACKER_OP_INT
 
 FSAC_FF_REGISTER_PACKER_OP_INTERFACE* FSAC_FF_REGISTER_PACKER_OP::get_op_interface() { return s_op_interface; }
 
-bool FSAC_FF_REGISTER_PACKER_OP::has_permanent_data() { return s_has_permanent_data; }
-
 void FSAC_FF_REGISTER_PACKER_OP::free_permanent_data() {
-    s_has_permanent_data = false;
     fitcc_trace_note("FSAC_FF_REGISTER_PACKER_OP free_permanent_data");
 }
 

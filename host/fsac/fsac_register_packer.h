@@ -1,7 +1,6 @@
 // The register packer: moves registers into I/O, RAM and DSP blocks, asking the
-// family through its installed interface. The packing itself is a recording stand-in;
-// what a packing run leaves for later runs (its permanent data) is kept until
-// `free_permanent_data`.
+// family through its installed interface. The packing, and the freeing of what a run
+// leaves for later runs (`free_permanent_data`), are recording stand-ins.
 #pragma once
 
 #include <vector>
@@ -144,7 +143,6 @@ public:
     static void set_op_interface(FSAC_FF_REGISTER_PACKER_OP_INTERFACE* op_interface);
     static FSAC_FF_REGISTER_PACKER_OP_INTERFACE* get_op_interface();
 
-    static bool has_permanent_data();
     static void free_permanent_data();
 
 private:

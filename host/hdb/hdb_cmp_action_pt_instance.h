@@ -17,8 +17,6 @@ public:
           m_revision(revision != nullptr ? revision : ""),
           m_sections(sections) {}
 
-    const char* get_action() const { return m_action.c_str(); }
-    const char* get_revision() const { return m_revision.c_str(); }
     const HDB_SECTIONS_COL* get_sections_col() const { return m_sections; }
 
 private:

@@ -86,12 +86,6 @@ std::string HDB_INSTANCE_NAME_TABLE::synthesized_path(const HDB_INSTANCE_NAME* p
     return path;
 }
 
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME_TABLE::find_synthesized(const HDB_INSTANCE_NAME* parent,
-                                                             const char* suffix) const {
-    HDB_IE_UNLESS(parent && parent->get_table() == this);
-    return find(synthesized_path(parent, suffix).c_str());
-}
-
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME_TABLE::create_synthesized(const HDB_INSTANCE_NAME* parent, const char* suffix) {
     HDB_IE_UNLESS(parent && parent->get_table() == this);
     return get_or_create(synthesized_path(parent, suffix).c_str());

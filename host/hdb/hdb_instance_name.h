@@ -78,7 +78,6 @@ public:
     // joined by '~' unless the suffix starts with one ("reg~CLKENA0",
     // "reg~FITTER_INSERTED"). A parent of another table is an internal error.
     static std::string synthesized_path(const HDB_INSTANCE_NAME* parent, const char* suffix);
-    HDB_INSTANCE_NAME* find_synthesized(const HDB_INSTANCE_NAME* parent, const char* suffix) const;
     HDB_INSTANCE_NAME* create_synthesized(const HDB_INSTANCE_NAME* parent, const char* suffix);
 
     size_t size() const { return m_names.size(); }

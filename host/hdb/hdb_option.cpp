@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "host/fitcc/cmp_facade.h"
 #include "host/gen/gen.h"
@@ -190,9 +192,15 @@ const char* HDB_OPTION_INTERFACE::get_value(ACF_VARIABLE_TYPE_ENUM variable) con
 }
 
 struct HDB_INSTANCE_ASSIGNMENT_COL::STATE {
+    // What is made to one instance, with where each variable and source sits in it: an
+    // instance may be the target of very many.
+    struct MADE_TO {
+        HDB_TWO_ENDED_ASSIGNMENT_VECTOR assignments;
+        std::map<std::pair<ACF_VARIABLE_TYPE_ENUM, std::string>, size_t> positions;
+    };
     mutable std::mutex mutex;
     INSTANCE_MAP assignments;
-    std::map<std::string, HDB_TWO_ENDED_ASSIGNMENT_VECTOR, std::less<>> two_ended;
+    std::map<std::string, MADE_TO, std::less<>> two_ended;
 };
 
 HDB_INSTANCE_ASSIGNMENT_COL::HDB_INSTANCE_ASSIGNMENT_COL() : m_state(new STATE) {}
@@ -225,21 +233,20 @@ void HDB_INSTANCE_ASSIGNMENT_COL::set_two_ended_value(const char* from_hpath, co
     HDB_IE_UNLESS(variable >= 0 && variable < ACF_VARIABLE_MAX);
     HDB_IE_UNLESS(value != nullptr);
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    HDB_TWO_ENDED_ASSIGNMENT_VECTOR& made_to = m_state->two_ended[to_hpath];
-    for (HDB_TWO_ENDED_ASSIGNMENT& existing : made_to) {
-        if (existing.variable == variable && existing.from_hpath == from_hpath) {
-            existing.value = value;
-            return;
-        }
+    STATE::MADE_TO& made_to = m_state->two_ended[to_hpath];
+    auto placed = made_to.positions.try_emplace({variable, from_hpath}, made_to.assignments.size());
+    if (!placed.second) {
+        made_to.assignments[placed.first->second].value = value;
+        return;
     }
-    made_to.push_back({variable, YTL_STL_STRING(from_hpath), YTL_STL_STRING(value)});
+    made_to.assignments.push_back({variable, YTL_STL_STRING(from_hpath), YTL_STL_STRING(value)});
 }
 
 HDB_TWO_ENDED_ASSIGNMENT_VECTOR HDB_INSTANCE_ASSIGNMENT_COL::find_two_ended(const char* to_hpath) const {
     if (!to_hpath || !*to_hpath) return {};
     std::lock_guard<std::mutex> lock(m_state->mutex);
     auto found = m_state->two_ended.find(std::string_view(to_hpath));
-    return found == m_state->two_ended.end() ? HDB_TWO_ENDED_ASSIGNMENT_VECTOR() : found->second;
+    return found == m_state->two_ended.end() ? HDB_TWO_ENDED_ASSIGNMENT_VECTOR() : found->second.assignments;
 }
 
 void HDB_INSTANCE_ASSIGNMENT_COL::clear() {

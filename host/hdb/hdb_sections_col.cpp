@@ -1,7 +1,5 @@
 #include "host/hdb/hdb_sections_col.h"
 
-#include <cstring>
-
 #include "host/msg/msg.h"
 
 #define HDB_IE_UNLESS(CONDITION)                                                             \
@@ -44,9 +42,9 @@ std::vector<const HDB_ASGN_CONTAINER*> HDB_SECTIONS_COL::find_sections(int type)
 HDB_ASGN_CONTAINER* HDB_SECTIONS_COL::get_or_create_section(int type, const char* name) {
     HDB_IE_UNLESS(name != nullptr && name[0] != '\0');
     if (name == nullptr || name[0] == '\0') return nullptr;
-    for (HDB_ASGN_CONTAINER* section : m_sections) {
-        if (section->get_type() == type && std::strcmp(section->get_name(), name) == 0) return section;
-    }
-    m_sections.push_back(new HDB_ASGN_CONTAINER(type, name));
-    return m_sections.back();
+    HDB_ASGN_CONTAINER*& section = m_by_type_and_name[{type, name}];
+    if (section != nullptr) return section;
+    section = new HDB_ASGN_CONTAINER(type, name);
+    m_sections.push_back(section);
+    return section;
 }

@@ -3,6 +3,9 @@
 // Sections keep the order they were created in.
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/acf/acf_variables.h"
@@ -65,4 +68,6 @@ public:
 
 private:
     std::vector<HDB_ASGN_CONTAINER*, MEM_STL_ALLOCATOR<HDB_ASGN_CONTAINER*>> m_sections;
+    // The same sections by type and name: a file may hold very many.
+    std::map<std::pair<int, std::string>, HDB_ASGN_CONTAINER*> m_by_type_and_name;
 };

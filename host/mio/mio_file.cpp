@@ -38,16 +38,22 @@ bool mio_word_ok(const std::string& word, int word_size) {
 }
 
 // The whole file's text, at most MIO_MAX_FILE_BYTES; the status, and the system's error
-// in `*error` when it refused. Looked at before it is opened, so a FIFO or a device is
-// never opened.
-MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text, int* error) {
+// in `*error` when it refused, with `*reason` naming the folder when the refusal was its.
+// Looked at before it is opened, so a FIFO or a device is never opened.
+MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text, int* error, std::string* reason) {
     fio_before_read(name);
     FIO_FILE_AT at;
     if (!at.locate(name, false)) {
         *error = at.error();
-        return *error == ENOENT || *error == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+        if (*error == ENOENT || *error == ENOTDIR) return MIO_READ_MISSING;
+        *reason = at.reason();
+        return MIO_READ_UNREADABLE;
     }
-    at.see_staged();
+    if (!at.see_staged()) {
+        *error = at.error();
+        *reason = at.reason();
+        return MIO_READ_UNREADABLE;
+    }
     struct stat info;
     if (::fstatat(at.folder(), at.name().c_str(), &info, 0) != 0) {
         *error = errno;
@@ -176,8 +182,9 @@ bool MIO_FILE::read_file(int first_address, int last_address) {
     if (!can_proceed_with_read()) return read_failed(MIO_READ_NO_NAME);
     std::string text;
     int error = 0;
-    const MIO_READ_STATUS opened = mio_read_text(m_file_name, &text, &error);
-    if (error != 0) m_read_error = fio_error_text(error);
+    std::string reason;
+    const MIO_READ_STATUS opened = mio_read_text(m_file_name, &text, &error, &reason);
+    if (error != 0) m_read_error = reason.empty() ? fio_error_text(error) : reason;
     if (opened != MIO_READ_OK) return read_failed(opened);
     std::istringstream in(text);
 

@@ -65,10 +65,7 @@ public:
     void set_address_radix(MIO_RADIXES radix) { m_address_radix = radix; }
     void set_memory_radix(MIO_RADIXES radix) { m_memory_radix = radix; }
 
-    MIO_FILE_TYPES get_file_type() const { return m_file_type; }
     const char* get_file_name() const { return m_file_name.c_str(); }
-    MIO_RADIXES get_address_radix() const { return m_address_radix; }
-    MIO_RADIXES get_memory_radix() const { return m_memory_radix; }
 
     // A name and a file type are set.
     bool can_proceed_with_read() const;
@@ -118,8 +115,6 @@ public:
     MIO_WRITE_STATUS get_write_status() const { return m_write_status; }
     // Why the last write failed, as the system says it; empty after a success.
     const std::string& get_write_error() const { return m_write_error; }
-
-    bool is_for_fitter() const { return m_for_fitter; }
 
 private:
     bool m_for_fitter;

@@ -258,8 +258,6 @@ void MSG_INDEX::clear_suppressions() {
     st.suppressed.clear();
 }
 
-bool MSG_INDEX::is_registered(unsigned number) const { return kind_of(number) >= 0; }
-
 int MSG_INDEX::kind_of(unsigned number) const {
     INDEX_STATE& st = index_state();
     std::lock_guard<std::mutex> lock(st.mutex);

@@ -157,7 +157,6 @@ public:
     void unsuppress(unsigned number);
     void clear_suppressions();
 
-    bool is_registered(unsigned number) const;
     // -1 when the number is not registered.
     int kind_of(unsigned number) const;
     // One group per live registrar, in registration order.

@@ -24,7 +24,6 @@ public:
 
     TINFO_BCM_ATOM_LANGUAGE(const ATTRIBUTE* attributes, int count) : m_attributes(attributes), m_count(count) {}
 
-    int get_num_attributes() const { return m_count; }
     // Each null for an id out of range.
     const char* get_schematic_instance(int attribute_id) const;
     const char* get_attribute_name(int attribute_id) const;

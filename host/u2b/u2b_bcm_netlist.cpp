@@ -25,12 +25,6 @@ int U2B_BCM_NETLIST::get_index(unsigned atom_id) const {
     return found == m_index.end() ? -1 : found->second;
 }
 
-size_t U2B_BCM_NETLIST::get_num_bcm_nodes() const {
-    size_t count = 0;
-    for (const U2B_BCM_INFO* info : m_info) count += info->bcm_nodes.size();
-    return count;
-}
-
 bool U2B_DB_UTIL::generate_bcm_netlist() {
     U2B_CONFIG_DB* db = m_chip_entry ? m_chip_entry->get_u2b_config_db() : nullptr;
     if (!fitcc_trace_run("u2b_generate_bcm_netlist", m_final_netlist ? "final" : "draft")) return false;

@@ -34,7 +34,6 @@ public:
     const INFO_VECTOR& get_bcm_info() const { return m_info; }
     // The entry holding the atom's node; -1 when the netlist has none.
     int get_index(unsigned atom_id) const;
-    size_t get_num_bcm_nodes() const;
 
 private:
     INFO_VECTOR m_info;

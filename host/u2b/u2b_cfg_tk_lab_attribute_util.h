@@ -21,7 +21,6 @@ public:
     void track_for_possible_sub_hierarchy(const std::string& lookup, const std::string& setting);
     // Writes each tracked attribute to the debug channel ("U2B", level 2), then forgets them.
     void dump_attributes_implied_from_subhierarchy();
-    size_t get_num_tracked() const { return m_tracked.size(); }
 
 private:
     const U2B_CONFIG_TK_LAB* m_lab;

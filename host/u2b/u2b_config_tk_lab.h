@@ -22,7 +22,6 @@ public:
     // any placed atom the record has routing data but no LAB block.
     void set_configuration_data_from_routing(const DEV_DIE_INFO* die_info);
     bool has_configuration_data() const { return m_has_configuration_data; }
-    DEV_GLOBAL_ID get_lab_gid() const { return m_lab_gid; }
     const std::string& get_lab_name() const { return m_lab_name; }
 
     // A LAB-wide value of an atom-parameter key; a second value for a key replaces the first.

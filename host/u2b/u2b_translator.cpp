@@ -70,11 +70,6 @@ void U2B_BCM_CONTENT::add_bcm_node(unsigned atom_id, CDB_ATOM_NODE* node) {
     m_node_by_atom[atom_id] = node;
 }
 
-CDB_ATOM_NODE* U2B_BCM_CONTENT::find_bcm_node(unsigned atom_id) const {
-    auto found = m_node_by_atom.find(atom_id);
-    return found == m_node_by_atom.end() ? nullptr : found->second;
-}
-
 U2B_BCM_NODE_VECTOR U2B_BCM_CONTENT::release_bcm_nodes() {
     U2B_BCM_NODE_VECTOR nodes;
     nodes.swap(m_nodes);

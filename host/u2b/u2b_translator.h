@@ -31,8 +31,6 @@ public:
     // Takes the node over, translated from the atom of that id.
     void add_bcm_node(unsigned atom_id, CDB_ATOM_NODE* node);
     const U2B_BCM_NODE_VECTOR& get_bcm_nodes() const { return m_nodes; }
-    // Null when no node was translated from that atom or the tables were deleted.
-    CDB_ATOM_NODE* find_bcm_node(unsigned atom_id) const;
     // The ids of the atoms the nodes were translated from, in node order.
     const std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>& get_atom_ids() const { return m_atom_ids; }
     void delete_hash_tables() { m_node_by_atom.clear(); }
@@ -66,8 +64,6 @@ public:
     // A verbose translator says on the debug channel ("U2B", level 2) why a record
     // does not translate.
     void set_verbose(bool verbose) { m_verbose = verbose; }
-    bool is_verbose() const { return m_verbose; }
-    U2B_CONFIG_TYPE get_config_type() const { return m_type; }
 
     // New content, or null when the record does not translate.
     U2B_BCM_CONTENT* translate(const U2B_ATOM_CONTENT& content, const U2B_CONFIG* config) const;

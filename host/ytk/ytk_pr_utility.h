@@ -78,7 +78,6 @@ public:
     void set_already_promoted_exemption(bool enabled) { m_already_promoted_exemption = enabled; }
     // Whether the boundary ports are told of a clock buffer inserted without destinations.
     bool notifies_boundary_of_unloaded_clkbufs() const { return m_notify_unloaded_clkbufs; }
-    void set_notifies_boundary_of_unloaded_clkbufs(bool notify) { m_notify_unloaded_clkbufs = notify; }
     // A user promotion of the signal that must stay even without destinations.
     bool is_forced_promotion(const CDB_ATOM_OTERM* oterm) const;
     void force_promotion(const CDB_ATOM_OTERM* oterm);

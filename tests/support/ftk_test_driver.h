@@ -69,15 +69,30 @@ inline bool ftk_test_have_strace() { return std::system("strace -V > /dev/null 2
 // The driver run under strace, the `n`-th call (from 1) of `calls` (a comma-separated
 // list, counted together) answered with `injection` ("error=ENOSPC", "signal=KILL"),
 // or none when `n` is 0; the trace, each call with the files of its descriptors, in
-// `trace` when it is not empty. The leak check cannot run under a tracer.
+// `trace` when it is not empty. With `path`, only the calls that name it (as the
+// driver spells it, or by a descriptor of it) are counted. The leak check cannot run
+// under a tracer.
 inline FTK_TEST_DRIVER_RUN ftk_test_run_driver_traced(const std::string& arguments, const std::string& calls, int n,
                                                       const std::string& injection,
-                                                      const std::string& trace = std::string()) {
+                                                      const std::string& trace = std::string(),
+                                                      const std::string& path = std::string()) {
     const std::string inject =
         n == 0 ? std::string() : " -e inject=" + calls + ":" + injection + ":when=" + std::to_string(n);
     return ftk_test_run_command("ASAN_OPTIONS=detect_leaks=0 strace -qq -y -s 0 -o " +
-                                (trace.empty() ? std::string("/dev/null") : trace) + " -e trace=" + calls + inject +
-                                " " + FTK_TEST_BIN_DIR + "/ftk-fit " + arguments + " 2>&1");
+                                (trace.empty() ? std::string("/dev/null") : trace) +
+                                (path.empty() ? std::string() : " -P " + path) + " -e trace=" + calls + inject + " " +
+                                FTK_TEST_BIN_DIR + "/ftk-fit " + arguments + " 2>&1");
+}
+
+// The words that run a command after them as an unprivileged user: none when the tests
+// run as one; false when they run as root and cannot switch user.
+inline bool ftk_test_unprivileged_prefix(std::string* prefix) {
+    prefix->clear();
+    if (geteuid() != 0) return true;
+    const std::string words = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((words + "true > /dev/null 2>&1").c_str()) != 0) return false;
+    *prefix = words;
+    return true;
 }
 
 // The numbers (from 1) of the calls in a trace (above) whose first descriptor leads to

@@ -51,6 +51,21 @@ inline std::set<std::string> ftk_test_hidden_entries(const std::filesystem::path
     return hidden;
 }
 
+// Lets another user reach the folder `path` and do anything in it: each folder on the way
+// (the tests' private temporary folder, say) that they cannot pass through gets that
+// right, where this process may give it.
+inline void ftk_test_let_others_in(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::all, std::filesystem::perm_options::add, ignored);
+    for (std::filesystem::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        const std::filesystem::perms now = std::filesystem::status(folder, ignored).permissions();
+        if ((now & std::filesystem::perms::others_exec) == std::filesystem::perms::none)
+            std::filesystem::permissions(folder, std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::add, ignored);
+        if (folder == folder.parent_path()) break;
+    }
+}
+
 // Whether a process holds a `flock` lock of the file or folder `path`, as the system
 // lists them (looking never takes the lock, so the holder is never kept out).
 inline bool ftk_test_lock_held(const std::filesystem::path& path) {

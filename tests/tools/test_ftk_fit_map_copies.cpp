@@ -133,7 +133,7 @@ TEST(FtkFitMapCopies, AnInterruptedFitLeavesEveryEarlierCopyByteForByte) {
                           run.status != 0 ? fs::canonical(project).string() + "\n"
                                           : ftk_test_read_file(earlier / "db" / ".ftk_project"));
                 EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
-                EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
+                EXPECT_TRUE(ftk_test_hidden_entries(project).empty());
                 continue;
             }
             const FTK_TEST_DRIVER_RUN next = ftk_test_run_driver("--device TRV44H --mem-report --project-dir " +
@@ -142,7 +142,7 @@ TEST(FtkFitMapCopies, AnInterruptedFitLeavesEveryEarlierCopyByteForByte) {
             EXPECT_FALSE(ftk_test_output_has(next, "Internal Error")) << next.output;
             EXPECT_TRUE(ftk_test_output_has(next, "segment FTK: 0 live objects, 0 bytes")) << next.output;
             EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
-            EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
+            EXPECT_TRUE(ftk_test_hidden_entries(project).empty());
         }
     }
 }

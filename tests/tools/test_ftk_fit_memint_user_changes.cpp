@@ -130,6 +130,17 @@ std::string mem_change_dq_launch(const char* family, bool address_command) {
            tail;
 }
 
+// A data pin's DDIO output clocked by the address/command select: the reader names the pin,
+// where the fit would count the select's address pins among the strobe's DQ pins (181001).
+std::string mem_change_data_pin_on_address_clock(const char* family, int ddio_index) {
+    return std::string("atom 'mem:u_mem|dq_ddio_out[3]' (atoms[") + std::to_string(ddio_index) +
+           "]): field 'inputs': " + family +
+           "_ddio_out: input 6 is driven by 'mem:u_mem|addr_cmd_cps', a clock phase select of the address/command "
+           "clock (enum 134 = 5), but the DDIO drives the DQ pin 'mem_dq[3]', which the strobe 'mem_dqs' captures: a "
+           "DQ pin's output leaves on the data's clock (enum 134 = 2), and a select of the address/command clock "
+           "would take the DQ group of a pin it launches for its address and command pins";
+}
+
 const char* const MEM_CHANGE_PIN_WITHOUT_GROUP =
     "Error (181057): Bit 24 of the DQ output of the hard PHY mem:u_mem|hphy drives pin mem_dq[6], which belongs to no "
     "DQS group. The PHY's DQ bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's "
@@ -161,6 +172,12 @@ TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
         mem_change_rewire(d, "mem:u_mem|dq_cps", 3075, "mem:u_mem|dqs_ldc", 383);
     };
     const auto none = [](MEM_CHANGE_JSON&) {};
+    const auto data_pin_on_address_clock = [](MEM_CHANGE_JSON& d) {
+        mem_change_rewire(d, "mem:u_mem|dq_ddio_out[3]", 6, "mem:u_mem|addr_cmd_cps", 383);
+    };
+    const std::string tk_on_address_clock = mem_change_data_pin_on_address_clock("torvik", 38);
+    const std::string dr_on_address_clock = mem_change_data_pin_on_address_clock("dralen", 39);
+    const std::string mt_on_address_clock = mem_change_data_pin_on_address_clock("mirtel", 39);
     const auto omitted = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, -1); };
     const auto zero = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, 0); };
     const char* const mint_off = "--set ftk_periphery_placement_module_mint_enable=off";
@@ -186,6 +203,13 @@ TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
         {"data select of the address/command source", "MRT15MC", "MRT15MC",
          [](MEM_CHANGE_JSON& d) { ftk_test_design_atom(d, "mem:u_mem|dq_cps")["parameters"]["enum"]["134"] = 5; }, "",
          2, mt_address_command.c_str()},
+        // A data pin launched by the address/command clock.
+        {"data pin on the address/command select", "TRV44M", "TRV44M", data_pin_on_address_clock, "", 2,
+         tk_on_address_clock.c_str()},
+        {"data pin on the address/command select", "DRL8M", "DRL8M", data_pin_on_address_clock, "", 2,
+         dr_on_address_clock.c_str()},
+        {"data pin on the address/command select", "MRT15M", "MRT15M", data_pin_on_address_clock, "", 2,
+         mt_on_address_clock.c_str()},
         // One PHY bit to two pins.
         {"copied data pin", "DRL8MC", "DRL8MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
         {"copied data pin", "MRT15MC", "MRT15MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},

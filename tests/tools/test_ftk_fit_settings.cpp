@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/ftk_test_driver.h"
+#include "tests/support/ftk_test_files.h"
 
 // Settings a user may give ftk-fit end in a fit or in an error that says what failed,
 // never in an internal error: the runs below are a few of those scripts/settings-sweep.py
@@ -229,6 +232,167 @@ TEST_P(FtkFitNamedSettings, NameWhatTheUserSet) {
 
 INSTANTIATE_TEST_SUITE_P(, FtkFitNamedSettings, ::testing::ValuesIn(s_named_runs),
                          [](const ::testing::TestParamInfo<NAMED_RUN>& info) { return info.param.name; });
+
+// The lines of the output that begin with `text`.
+std::vector<std::string> setrun_lines_with(const std::string& output, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(text, 0) == 0) found.push_back(line);
+    return found;
+}
+
+// A settings file is the user's as --set is: a key that nothing in a fit that ran to its end
+// read is warned about with the file and the line that gave it; one that a fit stopped
+// early had not read yet is named so, not called unknown.
+TEST(FtkFitSettingsFile, AKeyNothingReadIsNamedWithItsLine) {
+    FTK_TEST_FOLDER folder;
+    const std::string ini = (folder.path / "s.ini").string();
+    {
+        std::ofstream out(ini);
+        out << "# the user's settings\nftk_enable_regpack=on\nno_such_key_zz=1\n\nFTK_ENABLE_REGPACK=on\n"
+               "given_twice=1\n";
+    }
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device DRL8A --ini " + ini + " --set given_twice=2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ftk_test_driver_lines(r.output),
+              (std::vector<std::string>{
+                  "ftk-fit: warning: unknown setting 'given_twice' (nothing in the fit reads it)",
+                  "ftk-fit: warning: " + ini + ":3: unknown setting 'no_such_key_zz' (nothing in the fit reads it)",
+                  "ftk-fit: warning: " + ini + ":5: unknown setting 'FTK_ENABLE_REGPACK' (nothing in the fit reads it)"}))
+        << r.output;
+
+    {
+        std::ofstream out(ini);
+        out << "debug_stop_after_prefit=on\nno_such_key_zz=1\n";
+    }
+    r = ftk_test_run_driver("--device DRL8A --ini " + ini);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(ftk_test_driver_lines(r.output),
+              (std::vector<std::string>{"ftk-fit: warning: " + ini +
+                                        ":2: setting 'no_such_key_zz' not read before the fit stopped"}))
+        << r.output;
+}
+
+// An empty value is the user's on every family, from the command line or a file: a switch
+// refuses it as any other value it cannot read, and the family's own overrides of the
+// settings a user left unset do not replace it.
+TEST(FtkFitSettingsFile, AnEmptyValueIsCheckedOnEveryFamily) {
+    FTK_TEST_FOLDER folder;
+    const std::string ini = (folder.path / "empty.ini").string();
+    {
+        std::ofstream out(ini);
+        out << "enable_sin_legality_checker=\n";
+    }
+    const std::string switch_refused =
+        "ftk-fit: setting 'enable_sin_legality_checker': expected on or off (or true/false, yes/no, 1/0), found \"\"";
+    const struct {
+        const char* part;
+        std::string arguments;
+        std::string refusal;
+    } cases[] = {
+        {"TRV44A", "--set enable_sin_legality_checker=", switch_refused},
+        {"DRL8A", "--set enable_sin_legality_checker=", switch_refused},
+        {"MRT15A", "--set enable_sin_legality_checker=", switch_refused},
+        {"DRL8A", "--ini " + ini, switch_refused},
+        {"MRT15A", "--set ftk_skip_power_down=",
+         "ftk-fit: setting 'ftk_skip_power_down': expected on or off (or true/false, yes/no, 1/0), found \"\""},
+        {"DRL8A", "--set ftk_module_clocks_global_promotion_clk_weight=",
+         "ftk-fit: setting 'ftk_module_clocks_global_promotion_clk_weight': expected a whole number, found \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.arguments);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + c.part + " " + c.arguments);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(ftk_test_driver_lines(r.output), std::vector<std::string>{c.refusal}) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Internal Error")) << r.output;
+    }
+}
+
+// The stand-in host knows its operations' names: a name none of them has is refused before
+// the fit, whatever the fit would have done; a name the fit did not reach is named so when it
+// stopped early, and one that a fit that ran to its end did not perform is refused after it.
+TEST(FtkFitForcedOperations, NamesAreCheckedAgainstTheHostsOperations) {
+    const struct {
+        const char* name;
+        const char* arguments;
+        int status;
+        std::vector<std::string> lines;
+        bool fitted;
+    } cases[] = {
+        {"UnknownBesideASuccessfulFit", "--set host_fail_ops=NO_SUCH_OP", 2,
+         {"ftk-fit: host_fail_ops: unknown operation 'NO_SUCH_OP'"}, false},
+        {"UnknownBesideAFitThatFailsAtItsEnd",
+         "--set ftk_module_clocks_global_promotion_clk_weight=70000 --set host_fail_ops=NO_SUCH_OP "
+         "--set no_such_key=1",
+         2, {"ftk-fit: host_fail_ops: unknown operation 'NO_SUCH_OP'"}, false},
+        {"UnknownBesideAFitStoppedEarly", "--set host_fail_ops=FSAC_JTAG_PLACE_OP,NO_SUCH_OP", 2,
+         {"ftk-fit: host_fail_ops: unknown operation 'NO_SUCH_OP'"}, false},
+        {"SpeltInAnotherCase", "--set host_fail_ops=fsac_jtag_place_op", 2,
+         {"ftk-fit: host_fail_ops: unknown operation 'fsac_jtag_place_op'"}, false},
+        // The Torvik parts' operation: DRL8A performs none of that name.
+        {"NotPerformedByASuccessfulFit", "--set host_fail_ops=FSAC_VANTEL_OP", 2,
+         {"ftk-fit: host_fail_ops: operation 'FSAC_VANTEL_OP' not performed by the fit, which ran to its end"}, true},
+        {"NotPerformedByAFitThatFailedAtItsEnd",
+         "--set ftk_module_clocks_global_promotion_clk_weight=70000 --set host_fail_ops=FSAC_VANTEL_OP", 2,
+         {"ftk-fit: host_fail_ops: operation 'FSAC_VANTEL_OP' not performed by the fit, which ran to its end"}, true},
+        {"NotReachedByAFitStoppedEarly", "--set host_fail_ops=FSAC_JTAG_PLACE_OP,FSAC_VANTEL_OP", 1,
+         {"ftk-fit: host_fail_ops: operation 'FSAC_VANTEL_OP' not reached before the fit stopped"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device DRL8A ") + c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        std::vector<std::string> lines = setrun_lines_with(r.output, "ftk-fit: host_fail_ops: ");
+        EXPECT_EQ(lines, c.lines) << r.output;
+        // A name refused before the fit leaves no fit to report.
+        EXPECT_EQ(ftk_test_output_has(r, "\nfit: "), c.fitted) << r.output;
+    }
+}
+
+// With several operations made to fail, 170011 and the status line name the one that ended
+// the fit, the last made to fail in the stage that failed, whatever the order of the list;
+// each other forced failure is warning 170014.
+TEST(FtkFitForcedOperations, TheOneThatEndedTheFitIsNamed) {
+    const struct {
+        const char* name;
+        const char* part;
+        const char* ops;
+        const char* status_line;
+        std::vector<std::string> errors;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"PreparationEndedByTheLater", "DRL8A", "FSAC_FF_POWER_UP_OP,FSAC_JTAG_PLACE_OP",
+         "fit: failed (1 errors, 1 warnings) in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP",
+         {"Error (170011): Host operation FSAC_JTAG_PLACE_OP failed (host_fail_ops)"},
+         {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
+        {"TheListsOrderChangesNothing", "DRL8A", "FSAC_JTAG_PLACE_OP,FSAC_FF_POWER_UP_OP",
+         "fit: failed (1 errors, 1 warnings) in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP",
+         {"Error (170011): Host operation FSAC_JTAG_PLACE_OP failed (host_fail_ops)"},
+         {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
+        // The library reports the second refusal as its own internal error, which says why.
+        {"PostOperationsEndedByTheAdjustment", "DRL8A", "FSAC_TBORROW_OP,FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP",
+         "fit: failed (1 errors, 2 warnings) in stage fitter post operations, at operation "
+         "FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP",
+         {"Error (170000): Internal Error: Failed in adjusting post fit netlist for CLKBUF"},
+         {"Warning (170014): Host operation FSAC_TBORROW_OP failed because setting host_fail_ops names it",
+          "Warning (170014): Host operation FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP failed because setting "
+          "host_fail_ops names it"}},
+        {"OneTheFitGoesPast", "DRL8A", "FSAC_FF_POWER_UP_OP",
+         "fit: succeeded (0 errors, 1 warnings), though operation FSAC_FF_POWER_UP_OP failed",
+         {},
+         {"Warning (170014): Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FTK_TEST_DRIVER_RUN r =
+            ftk_test_run_driver(std::string("--device ") + c.part + " --set 'host_fail_ops=" + c.ops + "'");
+        EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1) << r.output;
+        EXPECT_EQ(setrun_lines_with(r.output, "fit: "), std::vector<std::string>{c.status_line}) << r.output;
+        EXPECT_EQ(setrun_lines_with(r.output, "Error ("), c.errors) << r.output;
+        EXPECT_EQ(setrun_lines_with(r.output, "Warning ("), c.warnings) << r.output;
+    }
+}
 
 // The clock module's check of its routing graph holds on every catalogue part.
 class FtkFitVerifiedClockGraph : public ::testing::TestWithParam<const char*> {};

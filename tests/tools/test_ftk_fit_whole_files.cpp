@@ -134,7 +134,7 @@ TEST(FtkFitWholeFiles, EveryDumpIsWholeOrAbsentOnAFullDisk) {
     EXPECT_GT(kept, 0u);
     EXPECT_GT(dropped, 0u);
     EXPECT_TRUE(ftk_test_hidden_entries(limited / "ftk_dumps").empty());
-    EXPECT_EQ(ftk_test_hidden_entries(limited), std::set<std::string>{".ftk_lock"});
+    EXPECT_TRUE(ftk_test_hidden_entries(limited).empty());
 }
 
 // A second fit in a folder while the first holds it is refused at once, before it
@@ -149,7 +149,7 @@ TEST(FtkFitWholeFiles, ASecondFitInTheFolderIsRefusedWhileTheFirstRuns) {
     std::future<FTK_TEST_DRIVER_RUN> first = std::async(std::launch::async, [&] {
         return wft_run("--family dralen --write-design " + fifo.string() + " --project-dir " + project.string());
     });
-    ASSERT_TRUE(ftk_test_wait_for_lock(project / ".ftk_lock"));
+    ASSERT_TRUE(ftk_test_wait_for_lock(project));
     const fs::path output = folder.path / "second.json";
     const FTK_TEST_DRIVER_RUN second =
         wft_run("--family dralen --project-dir " + project.string() + " --write-design " + output.string());
@@ -387,7 +387,7 @@ TEST(FtkFitWholeFiles, TemporariesWithTheFitsOwnIdAreADeadFits) {
         "ftk_dumps/.ftk_dump_; do echo half > $t$$_$i; done; done && exec " + FTK_TEST_BIN_DIR +
         "/ftk-fit --device TRV44H --project-dir . 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
+    EXPECT_TRUE(ftk_test_hidden_entries(project).empty());
     EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
     EXPECT_TRUE(ftk_test_hidden_entries(project / "ftk_dumps").empty());
 }

@@ -332,3 +332,13 @@ FPP_CELL* FTK_MODULE::get_io_cluster(CDB_ATOM_NODE* atom) {
     if (!cell) return nullptr;
     return cell->ancestor(ftk_symbol("IO_CLUSTER"));
 }
+
+FPP_CELL* ftk_cell_by_name(FPP_DESIGN* design, const std::string& name) {
+    FPP_CELL* found_cell = nullptr;
+    for (FPP_CELL* cell : design->get_cells(FPP_NULL)) {
+        if (cell->name() != name) continue;
+        FTK_IE_UNLESS_TEXT(found_cell == NULL, "found_cell==NULL");
+        found_cell = cell;
+    }
+    return found_cell;
+}

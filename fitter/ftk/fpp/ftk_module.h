@@ -121,6 +121,8 @@ void ftk_add_cells_to_clusters(FTK_CLUSTER_VECTOR* clusters, FTK_CELL_CLUSTER_MA
                                FPP_CELL* cell2);
 void ftk_add_single_cell_cluster(FTK_CLUSTER_VECTOR* clusters, FTK_CELL_CLUSTER_MAP* cell_cluster_map,
                                  FPP_CELL* cell1);
+// The design's one cell of the name, or null; a second one is an internal error.
+FPP_CELL* ftk_cell_by_name(FPP_DESIGN* design, const std::string& name);
 void ftk_build_atom_iterm_to_non_atom_oterm_map(const FTK_NON_ATOM_CELL_MAP& non_atom_cells,
                                                 FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP* atom_iterm_to_non_atom_oterm_map);
 

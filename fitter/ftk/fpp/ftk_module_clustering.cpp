@@ -178,7 +178,6 @@ bool FTK_MODULE::cluster_cells(const FTK_CLUSTER_INFO& cluster_info) {
     const FPP_SYMBOL cluster_type = cluster_info.cluster_type;
     FTK_CLUSTER_VECTOR clusters;
     FTK_CELL_CLUSTER_MAP cell_cluster_map;
-    const std::vector<FPP_CELL*> candidates = m_fpp_design->get_cells(FPP_NULL);
 
     FTK_PERIPHERY_PLACEMENT_UTIL* peri_util =
         FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
@@ -191,6 +190,10 @@ bool FTK_MODULE::cluster_cells(const FTK_CLUSTER_INFO& cluster_info) {
     ftk_build_atom_iterm_to_non_atom_oterm_map(non_atom_cells, &atom_iterm_to_non_atom_oterm_map);
 
     for (const FTK_CLUSTERING_CONNECTION& conn : cluster_info.connections) {
+        // The design's cells of the one type the pattern can match, in the design's order:
+        // walking every cell for each pattern cost the design's size times the patterns.
+        const std::vector<FPP_CELL*> candidates =
+            m_fpp_design->get_cells(conn.m_single_cell_cluster ? conn.src_type() : conn.dest_type());
         for (FPP_CELL* cell : candidates) {
             if (cell == nullptr) continue;
 

@@ -104,7 +104,6 @@ public:
     int num_boundary_ports() const { return m_num_boundary_ports; }
     int num_port_types() const { return m_num_port_types; }
     int num_hard_constraints() const { return m_num_hard_constraints; }
-    int num_soft_constraints() const { return m_num_soft_constraints; }
 
 private:
     using PORT_SET = YTL_HASH_SET_LITE<int, YTL_OPS<int> >;

@@ -55,6 +55,21 @@ bool ftk_hssi_check_if_location_part_of_chain(const MODULE& m, unsigned src_gid,
     return false;
 }
 
+// `visit(cell, atom, master_gid)` for every placed master of the PCS type, in the
+// design's cell order.
+template <class MODULE, class VISIT>
+void ftk_hssi_for_each_placed_master(MODULE& m, FPP_DESIGN* fpp_design, DEV_ELEMENT_ENUM pcs_type,
+                                     const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util, VISIT visit) {
+    const FPP_SYMBOL type_symbol = m.dev_element_enum_to_symbol(pcs_type);
+    for (FPP_CELL* cell : fpp_design->get_cells(FPP_NULL)) {
+        if (cell->type() != type_symbol) continue;
+        CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+        FTK_IE_UNLESS(atom != NULL);
+        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
+        visit(cell, atom, static_cast<unsigned>(FTK_MODULE::get_gid_from_fpp_location(cell->location())));
+    }
+}
+
 // Each placed slave of every placed master is coded by the side of the master its
 // block lies on.
 template <class MODULE>
@@ -64,13 +79,7 @@ void ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(MODULE& m, FPP_DES
                                                               DB_OUTPUT_PORT_TYPE down_out, DB_INPUT_PORT_TYPE up_in,
                                                               const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
     FTK_IE_UNLESS(param_util != NULL);
-    const FPP_SYMBOL type_symbol = m.dev_element_enum_to_symbol(pcs_type);
-    for (FPP_CELL* cell : fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != type_symbol) continue;
-        CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
-        FTK_IE_UNLESS(atom != NULL);
-        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
-        const unsigned master_gid = static_cast<unsigned>(FTK_MODULE::get_gid_from_fpp_location(cell->location()));
+    const auto code_slaves = [&](FPP_CELL* cell, CDB_ATOM_NODE* atom, unsigned master_gid) {
         const FPP_CELL* master_channel_cluster_cell = cell->parent();
         FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
 
@@ -93,7 +102,8 @@ void ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(MODULE& m, FPP_DES
                 FTK_IE("Cannot determine if slave channel location is above or below the master channel location");
             }
         }
-    }
+    };
+    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, code_slaves);
 }
 
 // Every placed group whose members all sit on their master's chain is rewired in the
@@ -107,14 +117,7 @@ void ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(
     FTK_IE_UNLESS(dn_iport_bundle_size > 0 && up_iport_bundle_size > 0);
     FTK_IE_UNLESS(dn_iport_bundle != NULL && up_iport_bundle != NULL);
     FTK_IE_UNLESS(param_util != NULL);
-    const FPP_SYMBOL type_symbol = m.dev_element_enum_to_symbol(pcs_type);
-    for (FPP_CELL* cell : fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != type_symbol) continue;
-        CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
-        FTK_IE_UNLESS(atom != NULL);
-        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
-        const unsigned master_gid = static_cast<unsigned>(FTK_MODULE::get_gid_from_fpp_location(cell->location()));
-
+    const auto rewire_group = [&](FPP_CELL*, CDB_ATOM_NODE* atom, unsigned master_gid) {
         // The device chain through the master's block, from its far end below to its far end above.
         std::vector<unsigned> chain;
         m.find_chained_gids(&chain, pcs_type, master_gid, down_out, up_iport_bundle[0]);
@@ -128,11 +131,12 @@ void ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(
         FTK_ATOM_LIST ordered;
         m.reorder_atom_list_by_placement(&ordered, {chain.begin(), chain.end()}, atoms);
         // An unplaced member, or one off the chain, leaves the group's wiring as it is.
-        if (ordered.empty() || ordered.size() != atoms.size()) continue;
+        if (ordered.empty() || ordered.size() != atoms.size()) return;
         m.rewire_control_plane_bonding_bundle(ordered, dn_iport_bundle_size, dn_iport_bundle);
         ordered.reverse();
         m.rewire_control_plane_bonding_bundle(ordered, up_iport_bundle_size, up_iport_bundle);
-    }
+    };
+    ftk_hssi_for_each_placed_master(m, fpp_design, pcs_type, param_util, rewire_group);
 }
 
 // The atoms `oport` to `iport` reach from `atom`, in chain order; `atom` itself is not

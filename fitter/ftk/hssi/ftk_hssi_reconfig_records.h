@@ -117,7 +117,6 @@ public:
     unsigned get_physical_interface_id() const { return m_physical_interface_id; }
     void set_physical_interface_id(unsigned id) { m_physical_interface_id = id; }
     unsigned get_physical_channel_id() const { return m_physical_channel_id; }
-    void set_physical_channel_id(unsigned id) { m_physical_channel_id = id; }
 
     static int s_count;
 

@@ -214,6 +214,33 @@ void ftk_hssi_create_control_plane_bonding_rr_node_for_pcs_blk(MODULE& m, const 
     oport_rr->add_fanout(wire);
 }
 
+// The internal-error texts of one end of a control-plane wire.
+struct FTK_HSSI_CP_WIRE_END {
+    const char* loc;
+    const char* cluster;
+    const char* oport;
+    const char* fanouts;
+};
+inline constexpr FTK_HSSI_CP_WIRE_END FTK_HSSI_CP_WIRE_SRC = {
+    "hssi_8g_pcs_loc != NULL", "src_channel_cluster_loc != NULL", "src_channel_oport_rr != NULL",
+    "src_channel_rr_fanouts.size() == 1"};
+inline constexpr FTK_HSSI_CP_WIRE_END FTK_HSSI_CP_WIRE_DST = {
+    "dst_hssi_8g_pcs_loc != NULL", "dst_channel_cluster_loc != NULL", "dst_channel_oport_rr != NULL",
+    "dst_channel_rr_fanouts.size() == 1"};
+
+// The wire node that the output node of the PCS block's channel cluster feeds, its only fan-out.
+template <class MODULE>
+FPP_RR_NODE* ftk_hssi_cp_bonding_wire(const MODULE& m, FPP_LOCATION* pcs_loc, const FTK_HSSI_CP_WIRE_END& end) {
+    FTK_IE_UNLESS_TEXT(pcs_loc != NULL, end.loc);
+    FPP_LOCATION* channel_cluster_loc = ftk_hssi_pcs_channel_cluster(m, pcs_loc);
+    FTK_IE_UNLESS_TEXT(channel_cluster_loc != NULL, end.cluster);
+    FPP_RR_NODE* channel_oport_rr = channel_cluster_loc->rr_node(m.OPORT_CP_BONDING);
+    FTK_IE_UNLESS_TEXT(channel_oport_rr != NULL, end.oport);
+    const std::vector<FPP_RR_NODE*>& channel_rr_fanouts = channel_oport_rr->fanout();
+    FTK_IE_UNLESS_TEXT(channel_rr_fanouts.size() == 1, end.fanouts);
+    return channel_rr_fanouts.front();
+}
+
 template <class MODULE>
 void ftk_hssi_connect_control_plane_bonding_rr_nodes_based_on_mcf(
     MODULE& m, const FTK_HSSI_DEVICE_CONTEXT& c, unsigned gid, DB_OUTPUT_PORT_TYPE src_port_type,
@@ -223,14 +250,8 @@ void ftk_hssi_connect_control_plane_bonding_rr_nodes_based_on_mcf(
     FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
     FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
     FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
-    FPP_LOCATION* hssi_8g_pcs_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(gid));
-    FTK_IE_UNLESS(hssi_8g_pcs_loc != NULL);
-    FPP_LOCATION* src_channel_cluster_loc = ftk_hssi_pcs_channel_cluster(m, hssi_8g_pcs_loc);
-    FTK_IE_UNLESS(src_channel_cluster_loc != NULL);
-    FPP_RR_NODE* src_channel_oport_rr = src_channel_cluster_loc->rr_node(m.OPORT_CP_BONDING);
-    FTK_IE_UNLESS(src_channel_oport_rr != NULL);
-    const std::vector<FPP_RR_NODE*>& src_channel_rr_fanouts = src_channel_oport_rr->fanout();
-    FTK_IE_UNLESS(src_channel_rr_fanouts.size() == 1);
+    FPP_RR_NODE* src_wire = ftk_hssi_cp_bonding_wire(
+        m, c.fpp_device->location_by_payload(static_cast<int64_t>(gid)), FTK_HSSI_CP_WIRE_SRC);
 
     std::vector<unsigned int> dst_blk_gids;
     m.find_dst_blks(gid, src_port_type, src_port_index, dst_dev_type, dst_port_type, dst_port_index,
@@ -240,15 +261,8 @@ void ftk_hssi_connect_control_plane_bonding_rr_nodes_based_on_mcf(
     const DEV_GLOBAL_ID dst_gid = static_cast<DEV_GLOBAL_ID>(dst_blk_gids.front());
     // A disabled neighbour ends the wire chain.
     if (!c.dev_die_info->is_global_id_enabled(dst_gid)) return;
-    FPP_LOCATION* dst_hssi_8g_pcs_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(dst_gid));
-    FTK_IE_UNLESS(dst_hssi_8g_pcs_loc != NULL);
-    FPP_LOCATION* dst_channel_cluster_loc = ftk_hssi_pcs_channel_cluster(m, dst_hssi_8g_pcs_loc);
-    FTK_IE_UNLESS(dst_channel_cluster_loc != NULL);
-    FPP_RR_NODE* dst_channel_oport_rr = dst_channel_cluster_loc->rr_node(m.OPORT_CP_BONDING);
-    FTK_IE_UNLESS(dst_channel_oport_rr != NULL);
-    const std::vector<FPP_RR_NODE*>& dst_channel_rr_fanouts = dst_channel_oport_rr->fanout();
-    FTK_IE_UNLESS(dst_channel_rr_fanouts.size() == 1);
-    src_channel_rr_fanouts.front()->add_fanout(dst_channel_rr_fanouts.front());
+    src_wire->add_fanout(ftk_hssi_cp_bonding_wire(
+        m, c.fpp_device->location_by_payload(static_cast<int64_t>(dst_gid)), FTK_HSSI_CP_WIRE_DST));
 }
 
 template <class MODULE>
@@ -298,6 +312,22 @@ void ftk_hssi_create_routing_for_hssi_to_core_routing(MODULE& m, const FTK_HSSI_
     }
 }
 
+// `visit(blk_gid, output_re_gids)` for each enabled block of the type whose output has
+// routing elements, in device order.
+template <class MODULE, class VISIT>
+void ftk_hssi_for_each_enabled_output_blk(MODULE& m, const FTK_HSSI_DEVICE_CONTEXT& c, DEV_ELEMENT_ENUM blk_type,
+                                          DB_OUTPUT_PORT_TYPE port_type, VISIT visit) {
+    const int num_blocks = c.place_info->get_num_element(blk_type);
+    for (int i = 0; i < num_blocks; ++i) {
+        const DEV_GLOBAL_ID src_blk_gid = c.place_info->get_global_id(blk_type, i);
+        FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+        std::vector<unsigned> output_re_gids;
+        m.get_blk_output_re_gids(src_blk_gid, port_type, &output_re_gids);
+        if (!c.dev_die_info->is_global_id_enabled(src_blk_gid) || output_re_gids.empty()) continue;
+        visit(src_blk_gid, output_re_gids);
+    }
+}
+
 // `walk(re_gid, dsts, depth, path, stop, link)` is the module's routing walk from one
 // routing element, the node it made or null.
 template <class MODULE, class WALK>
@@ -307,29 +337,24 @@ void ftk_hssi_create_blk_to_blk_routing_for_output_port_rotation(
     int max_rr_depth, bool stop_at_boundary_types, bool link_to_existing_re_nodes) {
     FTK_IE_UNLESS(src_dev_type != DEV_ELEMENT_INVALID && src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
     FTK_IE_UNLESS(max_rr_depth > 0);
-    const int num_blocks = c.place_info->get_num_element(src_dev_type);
-    for (int i = 0; i < num_blocks; ++i) {
-        const DEV_GLOBAL_ID src_blk_gid = c.place_info->get_global_id(src_dev_type, i);
-        FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        std::vector<unsigned> output_re_gids;
-        m.get_blk_output_re_gids(src_blk_gid, src_port_type, &output_re_gids);
-        if (!c.dev_die_info->is_global_id_enabled(src_blk_gid) || output_re_gids.empty()) continue;
+    const auto from_blk = [&](DEV_GLOBAL_ID src_blk_gid, const std::vector<unsigned>& output_re_gids) {
         FPP_LOCATION* src_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(src_blk_gid));
-        if (src_loc == NULL) continue;
+        if (src_loc == NULL) return;
         FTK_IE_UNLESS(src_port_index < output_re_gids.size());
         const DEV_GLOBAL_ID src_re_gid = static_cast<DEV_GLOBAL_ID>(output_re_gids[src_port_index]);
         const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
             m.oport_enum_to_symbol(src_loc->type(), src_port_type, src_port_index);
         FPP_LOCATION* carrier = m.get_ancestor(src_loc, carrier_port.first);
-        if (carrier == NULL) continue;
+        if (carrier == NULL) return;
         YTL_HASH_SET_LITE<unsigned int> path(48);
         FPP_RR_NODE* reached =
             walk(src_re_gid, dsts, max_rr_depth, &path, stop_at_boundary_types, link_to_existing_re_nodes);
-        if (reached == NULL) continue;
+        if (reached == NULL) return;
         FPP_RR_NODE* port_rr = carrier->rr_node(carrier_port.second);
         if (port_rr == NULL) port_rr = FPP_RR_NODE::create(carrier, carrier_port.second);
         if (!port_rr->has_fanout(reached)) port_rr->add_fanout(reached);
-    }
+    };
+    ftk_hssi_for_each_enabled_output_blk(m, c, src_dev_type, src_port_type, from_blk);
 }
 
 template <class MODULE, class WALK>
@@ -341,13 +366,7 @@ void ftk_hssi_create_pll_output_counter_to_blk_routing_from_mcf(MODULE& m, const
                                                                 int max_rr_depth) {
     FTK_IE_UNLESS(src_dev_type == DEV_ELEMENT_PLL_OUTPUT_COUNTER && src_port_type == DB_OPORT_DIVCLK);
     FTK_IE_UNLESS(max_rr_depth > 0);
-    const int num_blocks = c.place_info->get_num_element(src_dev_type);
-    for (int i = 0; i < num_blocks; ++i) {
-        const DEV_GLOBAL_ID src_blk_gid = c.place_info->get_global_id(src_dev_type, i);
-        FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        std::vector<unsigned> output_re_gids;
-        m.get_blk_output_re_gids(src_blk_gid, src_port_type, &output_re_gids);
-        if (!c.dev_die_info->is_global_id_enabled(src_blk_gid) || output_re_gids.empty()) continue;
+    const auto from_blk = [&](DEV_GLOBAL_ID src_blk_gid, const std::vector<unsigned>& output_re_gids) {
         FTK_IE_UNLESS(src_port_index < output_re_gids.size());
         const DEV_GLOBAL_ID src_re_gid = static_cast<DEV_GLOBAL_ID>(output_re_gids[src_port_index]);
         // Paths from a node another step or module made hang off that node.
@@ -355,13 +374,13 @@ void ftk_hssi_create_pll_output_counter_to_blk_routing_from_mcf(MODULE& m, const
         YTL_HASH_SET_LITE<unsigned int> path(48);
         walk(src_re_gid, dsts, max_rr_depth, &path, false, false);
         FPP_RR_NODE* re_rr = c.fpp_device->rr_node_by_payload(static_cast<int64_t>(src_re_gid));
-        if (had_node || re_rr == NULL) continue;
+        if (had_node || re_rr == NULL) return;
         FPP_LOCATION* src_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(src_blk_gid));
         FTK_IE_UNLESS(src_loc != NULL);
         const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
             m.oport_enum_to_symbol(src_loc->type(), src_port_type, src_port_index);
         FPP_LOCATION* carrier = m.get_ancestor(src_loc, carrier_port.first);
-        if (carrier == NULL) continue;
+        if (carrier == NULL) return;
         FPP_RR_NODE* port_rr = carrier->rr_node(carrier_port.second);
         FTK_IE_UNLESS_TEXT(port_rr != NULL, "The PLL_OUTPUT_COUNTER's DIVCLK port should already be created");
         FPP_RR_NODE* attach = port_rr;
@@ -370,5 +389,6 @@ void ftk_hssi_create_pll_output_counter_to_blk_routing_from_mcf(MODULE& m, const
                 if (fanout->name() == port_rr->name() + "~phys") attach = fanout;
         }
         attach->add_fanout(re_rr);
-    }
+    };
+    ftk_hssi_for_each_enabled_output_blk(m, c, src_dev_type, src_port_type, from_blk);
 }

@@ -166,8 +166,6 @@ public:
     const FPP_LINK* refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     std::string user_cell_description(const FPP_CELL* cell) override;
-    // Whether more than one of the compile's partitions holds atoms.
-    bool atoms_span_partitions() const;
     // The failure callbacks' ports, hard IP and supplies of this family.
     FTK_HSSI_ERRORCALL_TABLE errorcall_table() const;
 
@@ -188,16 +186,6 @@ public:
     // no cluster only link.
     bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
 
-    // Navigation over the placer's cells. The list forms keep the order of their inputs;
-    // nothing is removed from an output list and duplicates stay.
-    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
-    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     // The other half of a duplex channel; null for a channel without one.
     FPP_CELL* find_duplex_cell(FPP_CELL* src_cell) const;
     // The atoms placed at the node's location by path, or the cells' names when none
@@ -246,10 +234,10 @@ public:
     // TX PLL, its CVP requirement and its pin-driven hard reset; a six-pack per master CGB.
     bool create_special_cells_for_pcie_hip();
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
+    // The cluster, the CvP requirement and the hard-reset link, each after the one before.
+    bool create_pcie_hip_special_cells(FPP_CELL* cell, int index);
     bool add_cvp_requirement_to_pcie_hip(FPP_CELL* cell);
     bool add_pcie_hip_hard_reset_link(FPP_CELL* cell);
-    // False, with a debug line, when the child already has another parent.
-    bool add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const;
     // Transmit deskew of the control-plane-bonded groups after placement.
     void compute_tx_deskew_for_control_plane_bonding();
     FPP_CELL* find_master_cgb(const FPP_CELL* slave_cgb) const;
@@ -469,11 +457,6 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
-    // The clusters that own the transceiver channel and reference-clock pads.
-    bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
-    bool has_pad_owning_ancestor(const FPP_CELL* cell) const;
-    // Where the pads of a pad-less channel live.
-    bool has_padless_channel_owner(const FPP_CELL* channel_cell) const;
 
     VECTOR<FPP_SYMBOL> m_power_restricted_types;
     ORDERED_MAP<std::string, DEV_PAD*> m_pad_by_design_name;

@@ -380,11 +380,6 @@ bool FTK_HSSI_MODULE_COMMON<MODULE>::is_power_relevant_to_location_type(DEV_POWE
 }
 
 template <class MODULE>
-DEV_GLOBAL_ID FTK_HSSI_MODULE_COMMON<MODULE>::get_power_strip_gid(FPP_LOCATION* loc) const {
-    return ftk_hssi_get_power_strip_gid(self().power_context(), loc);
-}
-
-template <class MODULE>
 void FTK_HSSI_MODULE_COMMON<MODULE>::create_special_locations_for_power_restrictions() {
     ftk_hssi_create_special_locations_for_power_restrictions(self().power_context());
 }
@@ -695,6 +690,72 @@ void FTK_HSSI_MODULE_COMMON<MODULE>::transfer_connections(const FTK_ITERM_VECTOR
 template <class MODULE>
 void FTK_HSSI_MODULE_COMMON<MODULE>::dump_netlist(const char* label, int number) const {
     ftk_hssi_dump_netlist(m_env, label, number);
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type,
+                                                    FPP_SYMBOL dst_cell_type, FPP_SYMBOL dst_port_type,
+                                                    CELLS& dst_cells) const {
+    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type,
+                                                    FPP_SYMBOL dst_cell_type, FPP_SYMBOL dst_port_type,
+                                                    CELLS& dst_cells) const {
+    for (FPP_CELL* src_cell : src_cells) {
+        find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
+    }
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type,
+                                                    FPP_SYMBOL src_cell_type, FPP_SYMBOL src_port_type,
+                                                    CELLS& src_cells) const {
+    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type,
+                                                    FPP_SYMBOL src_cell_type, FPP_SYMBOL src_port_type,
+                                                    CELLS& src_cells) const {
+    for (FPP_CELL* dst_cell : dst_cells) {
+        find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
+    }
+}
+
+template <class MODULE>
+bool FTK_HSSI_MODULE_COMMON<MODULE>::cluster_hssi_cells() {
+    std::vector<FTK_CLUSTER_INFO> cluster_infos;
+    self().initialize_cell_clusterer(&cluster_infos);
+    // The links from a divider need it in its pin's cluster.
+    if (!ftk_hssi_check_refclk_dividers_clustered(
+            m_fpp_design, dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER), HSSI_REFCLK_CLUSTER)) {
+        return false;
+    }
+    for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
+        if (!cluster_cells(cluster_info)) return false;
+    }
+    return true;
+}
+
+template <class MODULE>
+bool FTK_HSSI_MODULE_COMMON<MODULE>::create_special_cells_for_each_pcie_hip(
+    DEV_ELEMENT_ENUM hip_element, bool (MODULE::*steps)(FPP_CELL* cell, int index)) {
+    const std::string& prefix = *MODULE::family().prefix;
+    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip", prefix.c_str());
+    const FPP_SYMBOL hip_type = dev_element_enum_to_symbol(hip_element);
+    const std::vector<FPP_CELL*> cells = ftk_hssi_cells_by_name(m_fpp_design);
+    bool result = true;
+    int index = 0;
+    for (FPP_CELL* cell : cells) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != hip_type) continue;
+        if (result) result = (self().*steps)(cell, index);
+        ++index;
+    }
+    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip .. DONE", prefix.c_str());
+    return result;
 }
 
 template class FTK_HSSI_MODULE_COMMON<FTK_MODULE_HSSI>;

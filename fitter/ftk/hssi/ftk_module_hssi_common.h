@@ -183,11 +183,10 @@ public:
     // its chain neighbours.
     void create_routing_for_control_plane_bonding();
     void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
-    // Supply restrictions: which location and cell types draw the supply, the strip that
-    // powers a location (-1 for none), a location per supply and strip, the cells'
-    // single voltages, and each in-use strip's voltages into its power region.
+    // Supply restrictions: which location and cell types draw the supply, a location per
+    // supply and strip, the cells' single voltages, and each in-use strip's voltages into
+    // its power region.
     bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
-    DEV_GLOBAL_ID get_power_strip_gid(FPP_LOCATION* loc) const;
     void create_special_locations_for_power_restrictions();
     bool create_special_cells_for_power_restrictions();
     void set_voltage_database_entries();
@@ -206,6 +205,13 @@ public:
     // A reference-clock divider without an auxiliary clock gets a copy of the PMA AUX
     // block of the channels it clocks.
     bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
+    // The family's clusters, once every reference-clock divider sits in its pin's cluster;
+    // false at the first that fails.
+    bool cluster_hssi_cells();
+    // The family's steps on each hard-IP cell of the element, numbered in name order;
+    // after a failure the later cells are only counted.
+    bool create_special_cells_for_each_pcie_hip(DEV_ELEMENT_ENUM hip_element,
+                                                bool (MODULE::*steps)(FPP_CELL* cell, int index));
     // A six-pack per master CGB.
     bool create_special_cells_for_xn_restrictions();
     // Transceiver pads lose GPIO; every other pad's I/O cluster asks for GPIO_HSSI.
@@ -218,6 +224,16 @@ public:
     bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
                                         unsigned num_ports);
 
+    // Links between the placer's cells. The list forms keep the order of their inputs;
+    // nothing is removed from an output list and duplicates stay.
+    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
+    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     // Navigation over the placer's cells. Cells without an ancestor of the type are
     // skipped.
     void find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list, FPP_SYMBOL cluster_type) const;

@@ -62,18 +62,7 @@ bool FTK_MODULE_HSSI::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GRO
     const FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_8g_util;
     const FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_10g_util;
 
-    std::vector<FTK_CLUSTER_INFO> cluster_infos;
-    initialize_cell_clusterer(&cluster_infos);
-    // The links from a divider need it in its pin's cluster.
-    bool clustered = ftk_hssi_check_refclk_dividers_clustered(
-        m_fpp_design, dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER), HSSI_REFCLK_CLUSTER);
-    for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
-        if (!clustered) break;
-        if (!cluster_cells(cluster_info)) {
-            clustered = false;
-            break;
-        }
-    }
+    const bool clustered = cluster_hssi_cells();
     create_missing_links_for_duplex_channels(HSSI_RX_CHANNEL_CLUSTER);
 
     bool result = clustered;

@@ -216,14 +216,6 @@ public:
     bool create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups);
     // 13 rules, 12 without any transceiver clock towards the clock buffers.
     bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
-    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
-    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
-    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     FTK_HSSI_PAD_CONTEXT pad_context() const;
     // Checks and texts: enough locations for the type's cells (else 178000), the legal
     // reference clocks of a CDR PLL, a channel's or reference clock's positive pad and

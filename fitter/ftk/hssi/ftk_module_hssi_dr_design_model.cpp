@@ -60,18 +60,7 @@ bool FTK_MODULE_HSSI_DR::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) 
 
 bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_dr_hssi_prefix.c_str());
-    std::vector<FTK_CLUSTER_INFO> cluster_infos;
-    initialize_cell_clusterer(&cluster_infos);
-    // The links from a divider need it in its pin's cluster.
-    bool result = ftk_hssi_check_refclk_dividers_clustered(
-        m_fpp_design, dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER), HSSI_REFCLK_CLUSTER);
-    for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
-        if (!result) break;
-        if (!cluster_cells(cluster_info)) {
-            result = false;
-            break;
-        }
-    }
+    bool result = cluster_hssi_cells();
     if (result) result = create_pll_channel_cluster_cells();
     if (result) {
         copy_merging_requirement_from_child(CDR_PLL_MUX_CLUSTER,
@@ -194,28 +183,6 @@ bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI_DR::aux_copy_context() {
     return ftk_hssi_aux_copy_context(*this, {.lc_plls = false, .unless_exists = true}, m_fpp_design, m_symbol_table,
                                      &m_aux_copy_partners);
-}
-
-void FTK_MODULE_HSSI_DR::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
-}
-
-void FTK_MODULE_HSSI_DR::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    for (FPP_CELL* src_cell : src_cells)
-        ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
-}
-
-void FTK_MODULE_HSSI_DR::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                                        FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
-}
-
-void FTK_MODULE_HSSI_DR::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                                        FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    for (FPP_CELL* dst_cell : dst_cells)
-        ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
 }
 
 CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,

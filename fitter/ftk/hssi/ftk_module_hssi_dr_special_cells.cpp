@@ -39,19 +39,8 @@ const FTK_DR_HSSI_CPRI_PCS s_dsc_cpri_pcs[] = {
 }  // namespace
 
 bool FTK_MODULE_HSSI_DR::create_special_cells_for_pcie_hip() {
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip", ftk_dr_hssi_prefix.c_str());
-    const FPP_SYMBOL hip_type = m_symbol_table->lookup(DEV_ELEMENT_HD_BXLPE2_HIP_TOP);
-    const std::vector<FPP_CELL*> cells = ftk_hssi_cells_by_name(m_fpp_design);
-    bool result = true;
-    int index = 0;
-    for (FPP_CELL* cell : cells) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != hip_type) continue;
-        if (result) result = create_pcie_hip_cluster_cell(cell, index);
-        ++index;
-    }
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip .. DONE", ftk_dr_hssi_prefix.c_str());
-    return result;
+    return create_special_cells_for_each_pcie_hip(DEV_ELEMENT_HD_BXLPE2_HIP_TOP,
+                                                  &FTK_MODULE_HSSI_DR::create_pcie_hip_cluster_cell);
 }
 
 bool FTK_MODULE_HSSI_DR::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index) {

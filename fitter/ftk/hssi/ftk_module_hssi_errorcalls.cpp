@@ -110,8 +110,6 @@ FTK_HSSI_ERRORCALL_TABLE FTK_MODULE_HSSI::errorcall_table() const {
         FTK_HSSI_POWER_SUPPLY_SYMBOL};
 }
 
-bool FTK_MODULE_HSSI::atoms_span_partitions() const { return ftk_hssi_atoms_span_partitions(m_env); }
-
 const FPP_LINK* FTK_MODULE_HSSI::refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const {
     if (cell == nullptr || cell->type() != HSSI_REFCLK_CLUSTER || !is_g3es_2208c_device()) return nullptr;
     // Where the cell's own placement or its pins' location assignments hold it.

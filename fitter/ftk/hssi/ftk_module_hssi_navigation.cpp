@@ -20,28 +20,6 @@
 #include "host/gen/gen.h"
 #include "host/msg/msg.h"
 
-void FTK_MODULE_HSSI::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                                     FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
-}
-
-void FTK_MODULE_HSSI::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
-                                     FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    for (FPP_CELL* src_cell : src_cells)
-        find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
-}
-
-void FTK_MODULE_HSSI::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                                     FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
-}
-
-void FTK_MODULE_HSSI::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
-                                     FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    for (FPP_CELL* dst_cell : dst_cells)
-        find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
-}
-
 FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
     CELLS partners;
     const bool is_rx = src_cell->type() == HSSI_RX_CHANNEL_CLUSTER;
@@ -57,11 +35,6 @@ FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
                      : "Unable to find unique RX from the TX of a duplex channel cell");
     }
     return partners.front();
-}
-
-bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) const {
-    return channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != nullptr ||
-           channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) != nullptr;
 }
 
 FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI::pad_owners() const {

@@ -26,21 +26,13 @@ constexpr DB_INPUT_PORT_TYPE sc_ip(int port) { return static_cast<DB_INPUT_PORT_
 }  // namespace
 
 bool FTK_MODULE_HSSI::create_special_cells_for_pcie_hip() {
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip", ftk_hssi_prefix.c_str());
-    const FPP_SYMBOL hip_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
-    const std::vector<FPP_CELL*> cells = ftk_hssi_cells_by_name(m_fpp_design);
-    bool result = true;
-    int index = 0;
-    for (FPP_CELL* cell : cells) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != hip_type) continue;
-        if (result) result = create_pcie_hip_cluster_cell(cell, index);
-        if (result) result = add_cvp_requirement_to_pcie_hip(cell);
-        if (result) result = add_pcie_hip_hard_reset_link(cell);
-        ++index;
-    }
-    if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip .. DONE", ftk_hssi_prefix.c_str());
-    return result;
+    return create_special_cells_for_each_pcie_hip(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP,
+                                                  &FTK_MODULE_HSSI::create_pcie_hip_special_cells);
+}
+
+bool FTK_MODULE_HSSI::create_pcie_hip_special_cells(FPP_CELL* cell, int index) {
+    return create_pcie_hip_cluster_cell(cell, index) && add_cvp_requirement_to_pcie_hip(cell) &&
+           add_pcie_hip_hard_reset_link(cell);
 }
 
 bool FTK_MODULE_HSSI::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index) {
@@ -83,8 +75,4 @@ bool FTK_MODULE_HSSI::add_pcie_hip_hard_reset_link(FPP_CELL* cell) {
     FPP_LINK::create(pad_cell, OPORT_HIPHARDRESET, cell, m_symbol_table->lookup(sc_ip(s_sc_hip_hard_reset_input)),
                      {});
     return true;
-}
-
-bool FTK_MODULE_HSSI::add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const {
-    return ftk_hssi_add_child_unless_parented(ftk_hssi_prefix, cluster_cell, child_cell);
 }

@@ -60,20 +60,6 @@ FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI::pad_context() const {
     return c;
 }
 
-bool FTK_MODULE_HSSI::is_pad_owning_cluster_type(FPP_SYMBOL type) const {
-    for (FPP_SYMBOL FTK_MODULE_HSSI::*member : s_hssi_pad_owning_cluster_types) {
-        if (type == this->*member) return true;
-    }
-    return false;
-}
-
-bool FTK_MODULE_HSSI::has_pad_owning_ancestor(const FPP_CELL* cell) const {
-    for (FPP_SYMBOL FTK_MODULE_HSSI::*member : s_hssi_pad_owning_cluster_types) {
-        if (cell->ancestor(this->*member) != nullptr) return true;
-    }
-    return false;
-}
-
 bool FTK_MODULE_HSSI::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_hssi_prefix.c_str());

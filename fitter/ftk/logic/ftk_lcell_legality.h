@@ -13,6 +13,7 @@ class CDB_ATOM_NODE;
 class CUT_ATOM_LEGALITY;
 class DEV_DIE_INFO;
 class FITCC_ENV;
+class FTK_ALM_RULES;
 
 using FTK_STRING_LIST = std::list<YTL_STL_STRING, MEM_STL_ALLOCATOR<YTL_STL_STRING>>;
 
@@ -42,6 +43,8 @@ public:
                                        CDB_ATOM_ITERM* b6, CDB_ATOM_ITERM* b7);
 
 private:
+    friend class FTK_ALM_RULES;
+
     bool check_atom(const CDB_ATOM_NODE* atom) const;
 
     FITCC_ENV* m_env;

@@ -182,11 +182,5 @@ FPP_SYMBOL FTK_MODULE_LVDS::get_fpp_symbol(DEV_ELEMENT_ENUM element) {
 }
 
 FPP_CELL* FTK_MODULE_LVDS::get_cell_by_name(const std::string& name) {
-    FPP_CELL* found_cell = nullptr;
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->name() != name) continue;
-        FTK_IE_UNLESS_TEXT(found_cell == NULL, "found_cell==NULL");
-        found_cell = cell;
-    }
-    return found_cell;
+    return ftk_cell_by_name(m_fpp_design, name);
 }

@@ -196,11 +196,5 @@ void FTK_MODULE_LVDS_DR::create_pll_dpa_output_cell(int atom_id, CDB_ATOM_NODE* 
 }
 
 FPP_CELL* FTK_MODULE_LVDS_DR::get_cell_by_name(const std::string& name) {
-    FPP_CELL* found_cell = nullptr;
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->name() != name) continue;
-        FTK_IE_UNLESS_TEXT(found_cell == NULL, "found_cell==NULL");
-        found_cell = cell;
-    }
-    return found_cell;
+    return ftk_cell_by_name(m_fpp_design, name);
 }

@@ -218,10 +218,10 @@ TEST_F(CdbNetlist, OutputTerminalsAreNamedAfterTheirAtom) {
     EXPECT_EQ(m_netlist->find_node_by_name(fbclk->get_name()), nullptr);
 
     HDB_INSTANCE_NAME_TABLE* names = m_netlist->get_name_table();
-    EXPECT_EQ(names->find_synthesized(pll->get_name(), "CLKENA0"), nullptr);
+    EXPECT_EQ(names->find("clocks:u_clocks|pll~CLKENA0"), nullptr);
     HDB_INSTANCE_NAME* clkena = names->create_synthesized(pll->get_name(), "CLKENA0");
     EXPECT_STREQ(clkena->get_full_hpath(), "clocks:u_clocks|pll~CLKENA0");
-    EXPECT_EQ(names->find_synthesized(pll->get_name(), "CLKENA0"), clkena);
+    EXPECT_EQ(names->find("clocks:u_clocks|pll~CLKENA0"), clkena);
     EXPECT_STREQ(names->create_synthesized(pll->get_name(), "~FITTER_INSERTED")->get_full_hpath(),
                  "clocks:u_clocks|pll~FITTER_INSERTED");
     FTK_EXPECT_INTERNAL_ERROR(names->get_or_create(""), "full_hpath && *full_hpath");

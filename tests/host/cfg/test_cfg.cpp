@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/cfg/cfg.h"
@@ -225,6 +226,56 @@ TEST_F(CfgTest, LoadIniKeepsEarlierSettingsNotInTheFile) {
     ASSERT_TRUE(cfg_load_ini(path, error)) << error;
     EXPECT_STREQ(cfg_get_value("kept"), "1");
     EXPECT_STREQ(cfg_get_value("replaced"), "new");
+}
+
+// The driver names a file's key that nothing read by the line that gave its value.
+TEST_F(CfgTest, LoadIniGivesEachKeyWithTheLineOfItsValue) {
+    const std::string path = write_ini("lines.ini",
+                                       "# comment\n"
+                                       "first=1\n"
+                                       "[section]\n"
+                                       "repeated=1\n"
+                                       "Upper_Case=on\n"
+                                       "\n"
+                                       "repeated=2\n"
+                                       "empty=\n");
+    std::string error;
+    std::vector<CFG_INI_KEY> keys;
+    ASSERT_TRUE(cfg_load_ini(path, error, &keys)) << error;
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"first", 2}, {"Upper_Case", 5}, {"repeated", 7}, {"empty", 8}};
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].key, expected[i].first);
+        EXPECT_EQ(keys[i].line, expected[i].second);
+    }
+}
+
+// The fit's own changes (a family's overrides of keys left unset) never replace what the
+// user gave, an empty value included: the empty value is then read, and refused, as given.
+TEST_F(CfgTest, TheFitsOwnChangesLeaveTheUsersValues) {
+    const std::string path = write_ini("user.ini", "from_file=\nfile_on=on\n");
+    std::string error;
+    ASSERT_TRUE(cfg_load_ini(path, error)) << error;
+    ASSERT_TRUE(cfg_apply_override("from_set=", error)) << error;
+    ASSERT_TRUE(cfg_apply_override("set_off=off", error)) << error;
+    cfg_set_value("by_the_host", "");
+    for (const char* key : {"from_file", "file_on", "from_set", "set_off", "by_the_host", "unset"}) cfg_set_off(key);
+    cfg_set_on("set_off");
+    EXPECT_STREQ(cfg_get_value("from_file"), "");
+    EXPECT_STREQ(cfg_get_value("file_on"), "on");
+    EXPECT_STREQ(cfg_get_value("from_set"), "");
+    EXPECT_STREQ(cfg_get_value("set_off"), "off");
+    EXPECT_STREQ(cfg_get_value("by_the_host"), "off");
+    EXPECT_STREQ(cfg_get_value("unset"), "off");
+    EXPECT_TRUE(cfg_is_on("from_set", true));
+    const std::vector<CFG_BAD_VALUE> bad = cfg_bad_values();
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0].key, "from_set");
+    // A key removed is the user's no longer.
+    cfg_unset("from_file");
+    cfg_set_on("from_file");
+    EXPECT_STREQ(cfg_get_value("from_file"), "on");
 }
 
 struct BAD_INI_CASE {

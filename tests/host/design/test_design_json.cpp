@@ -333,6 +333,99 @@ void expect_read(const char* what, const std::string& text) {
     EXPECT_NE(design, nullptr) << what << ": " << error;
 }
 
+// JSON has one number type: a whole number is read as that number however it is spelt; only
+// a number with a fractional part is called one, and a whole number past the field's range is
+// refused naming the range.
+TEST(DesignJson, NumbersAreReadByValueNotBySpelling) {
+    const struct {
+        const char* spelling;
+        long long value;
+    } whole[] = {{"1e2", 100},          {"1E1", 10},         {"1e0", 1},        {"100.0", 100},
+                 {"-0.0", 0},           {"-0", 0},           {"2.5e1", 25},     {"-1e2", -100},
+                 {"0.0001e4", 1},       {"1000e-3", 1},      {"0e999", 0},      {"2147483647e0", 2147483647},
+                 {"-2.147483648e9", -2147483648LL}};
+    for (const auto& c : whole) {
+        const std::string text = design_with(
+            PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "parameters": {"int": {"5": )" + c.spelling + "}}}");
+        std::string error;
+        std::unique_ptr<DESIGN> design(design_read_json_text(text, "good.json", &error, DESIGN_READ_FRAGMENT));
+        ASSERT_NE(design, nullptr) << c.spelling << ": " << error;
+        std::string written;
+        ASSERT_TRUE(design_write_json_text(*design, &written, &error)) << error;
+        const nlohmann::json read_back = nlohmann::json::parse(written);
+        EXPECT_EQ(read_back["atoms"][1]["parameters"]["int"]["5"].get<long long>(), c.value) << c.spelling;
+    }
+    const std::string range = " is outside -2147483648 to 2147483647";
+    const struct {
+        const char* spelling;
+        std::string reason;
+    } refused[] = {
+        {"1.5", "expected an integer, found a number with a fraction"},
+        {"1e-1", "expected an integer, found a number with a fraction"},
+        {"1.0000000000000001", "expected an integer, found a number with a fraction"},
+        {"1e-400", "expected an integer, found a number with a fraction"},
+        {"1e10", "10000000000" + range},
+        {"-3e9", "-3000000000" + range},
+        {"18446744073709551615", "18446744073709551615" + range},
+        {"1.8446744073709551615e19", "18446744073709551615" + range},
+        {"18446744073709551616", "1.8446744073709552e+19" + range},
+        {"1e308", "1e+308" + range},
+        {"-1e300", "-1e+300" + range},
+    };
+    for (const auto& c : refused) {
+        expect_refused({c.spelling,
+                        design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "parameters": {"int": {"5": )" +
+                                    c.spelling + "}}}"),
+                        "bad.json: atom 'q' (atoms[1]): field 'parameters.int.5': " + c.reason});
+    }
+    // The version and the port numbers are numbers like any other.
+    expect_read("version 1e0",
+                R"({"format": "ftk-design", "version": 1e0, "name": "v", "family": "mirtel", "atoms": [{"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 1.15e2}]}]})");
+}
+
+// Keys of one object, "0", "1", ... up to `count`, each with `value`; `repeat` adds the
+// last one again at the end.
+std::string numbered_keys(int count, const char* value, bool repeat) {
+    std::string keys;
+    for (int key = 0; key < count; ++key) keys += (key > 0 ? ", \"" : "\"") + std::to_string(key) + "\": " + value;
+    if (repeat) keys += ", \"" + std::to_string(count - 1) + "\": " + value;
+    return keys;
+}
+
+std::string pad_with_parameters(const std::string& kind, const std::string& keys) {
+    return design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 115}], "parameters": {")" + kind +
+                       "\": {" + keys + "}}}");
+}
+
+// Every key is looked for among its own object's: distinct keys are never taken for a
+// repeat however many there are, and a repeat at the very end is still found.
+TEST(DesignJson, ObjectsOfManyKeysAreReadAndTheirLastKeyRepeatedIsRefused) {
+    std::string error;
+    std::unique_ptr<DESIGN> design(design_read_json_text(
+        pad_with_parameters("bool", numbered_keys(CGA_BOOL_DATA_MAX, "true", false)), "many.json", &error,
+        DESIGN_READ_FRAGMENT));
+    ASSERT_NE(design, nullptr) << error;
+    const CDB_ATOM_NODE* pad = *design->get_netlist()->begin_node_list();
+    for (int key : {0, CGA_BOOL_DATA_MAX / 2, CGA_BOOL_DATA_MAX - 1}) {
+        bool value = false;
+        EXPECT_TRUE(cga_current_interface()->get_bool_data(pad, static_cast<CGA_BOOL_DATA_ENUM>(key), &value)) << key;
+        EXPECT_TRUE(value) << key;
+    }
+
+    const std::string last = std::to_string(CGA_BOOL_DATA_MAX - 1);
+    const BAD_INPUT cases[] = {
+        {"every bool key, the last twice", pad_with_parameters("bool", numbered_keys(CGA_BOOL_DATA_MAX, "true", true)),
+         "bad.json: the key \"" + last + "\" appears twice in one object"},
+        // Far more keys than a kind has: the first beyond it in the object's order is named.
+        {"40 000 string keys", pad_with_parameters("string", numbered_keys(40000, "\"v\"", false)),
+         "bad.json: atom 'p' (atoms[0]): field 'parameters.string.100': unknown string parameter key (a number below "
+         "64)"},
+        {"40 000 string keys, the last twice", pad_with_parameters("string", numbered_keys(40000, "\"v\"", true)),
+         "bad.json: the key \"39999\" appears twice in one object"},
+    };
+    for (const BAD_INPUT& c : cases) expect_refused(c);
+}
+
 // The netlist, the assignments and the files take texts as C strings: a NUL would cut a
 // name short (or leave it empty, which the netlist cannot name at all).
 TEST(DesignJson, TextsHoldingANulAreRefused) {

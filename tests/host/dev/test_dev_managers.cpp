@@ -17,8 +17,6 @@ namespace {
 
 TEST(DevFamilyManager, UnknownFamiliesAndTraitsAnswerFalse) {
     const DEV_FAMILY_MANAGER manager;
-    EXPECT_TRUE(manager.is_known_family(DEV_FAMILY_TORVIK));
-    EXPECT_FALSE(manager.is_known_family(static_cast<DEV_FAMILY_ENUM>(9)));
     EXPECT_FALSE(manager.test_trait_of(static_cast<DEV_FAMILY_ENUM>(9), DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT));
     EXPECT_FALSE(manager.test_trait_of(DEV_FAMILY_TORVIK, static_cast<DEV_FAMILY_TRAIT_ENUM>(-1)));
     EXPECT_FALSE(manager.test_trait_of(DEV_FAMILY_TORVIK, DEV_FAMILY_TRAIT_MAX));
@@ -41,7 +39,6 @@ TEST(DevPartManager, PartsAndTheirTraits) {
     EXPECT_FALSE(manager.test_part_trait_of(DEV_PART_GENERIC, DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE));
     EXPECT_TRUE(manager.is_known_part(DEV_PART_GENERIC));
     EXPECT_EQ(manager.get_family_of(es), DEV_FAMILY_TORVIK);
-    EXPECT_EQ(manager.get_device_enum_of(es), manager.get_device_enum_of(production));
     EXPECT_EQ(manager.get_pin_count_of(production), 72);
     EXPECT_EQ(manager.get_ddb_package_file_suffix_of(production), "f36");
     const DEV_PART_ENUM unknown = static_cast<DEV_PART_ENUM>(99999);
@@ -130,12 +127,6 @@ TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {
     EXPECT_EQ(name, "PIN_A2");
     EXPECT_FALSE(translator->get_location_name(DEV_ELEMENT_DSP, lab, name, 0, 0));
     EXPECT_FALSE(translator->get_location_name(DEV_ELEMENT_LAB, lab, name, 1, 0));
-    DEV_LOCATION location;
-    ASSERT_TRUE(translator->get_location(lab, location));
-    EXPECT_EQ(location[DEV_LOCATION_X], 1);
-    EXPECT_EQ(location[DEV_LOCATION_Y], 2);
-    EXPECT_EQ(location[DEV_LOCATION_SUB_LOCATION], 0);
-    EXPECT_EQ(location[DEV_LOCATION_ELEMENT], DEV_ELEMENT_LAB);
 
     auto other = ftk_test_default_device(DEV_FAMILY_MIRTEL);
     DMGR_UTILITY::set_current_device(other.get());

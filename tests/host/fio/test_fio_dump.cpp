@@ -231,14 +231,15 @@ TEST_F(FioDumpTest, AppendingAddsToTheFileAndWritingStartsItAgain) {
     EXPECT_EQ(fio_test_read(m_dir / "log.txt"), "three\n");
 }
 
-// A folder that cannot be made is told once per dump, and nothing else is written.
+// A folder that cannot be made is told once per dump, with the system's reason, and
+// nothing else is written.
 TEST_F(FioDumpTest, ADumpFolderThatCannotBeMadeIsAWarning) {
     cfg_set_value("dump_dir", (m_outside / "sub").string().c_str());
     EXPECT_FALSE(fio_write_dump_file("dump.txt", "text\n", false));
     const std::vector<MSG_RECORD> records = MSG_LOG::get().records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, "Debug file dump.txt was not written: the dump folder " + (m_outside / "sub").string() +
-                                   " cannot be created");
+                                   " cannot be created: Not a directory");
     EXPECT_EQ(fio_test_read(m_outside), "kept\n");
 }
 

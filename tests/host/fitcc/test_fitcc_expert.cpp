@@ -207,6 +207,63 @@ TEST_F(FitccExpertTest, ForcedOperationsAreNamed) {
     }
 }
 
+// Of several operations made to fail, the one that ended the fit is the last made to fail in
+// the stage that failed: the fit went past those of earlier stages and the earlier ones of
+// its own. It is named in the error, the others in warnings.
+TEST_F(FitccExpertTest, TheForcedFailureThatEndedTheFitIsTheLastOfItsStage) {
+    struct FORCING_EXPERT : TOY_EXPERT {
+        bool fitter_preparation() const override {
+            note("fitter_preparation");
+            fitcc_trace_run("FSAC_FF_POWER_UP_OP");
+            return true;
+        }
+        bool fitter_post_operations() const override {
+            note("fitter_post_operations");
+            fitcc_trace_op_fails("CGA_INTERFACE::set_int_data");
+            fitcc_trace_run("FSAC_TBORROW_OP");
+            const bool adjusted = fitcc_trace_run("FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP");
+            fitcc_trace_op_fails("AMM_ATOM_MOD_UTILITY::connect_iterm");
+            return adjusted;
+        }
+    } forcing;
+    compile.set_setting("host_fail_ops",
+                        "FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP, FSAC_TBORROW_OP,FSAC_FF_POWER_UP_OP,"
+                        "CGA_INTERFACE::set_int_data");
+    FITCC_EXPERT host(compile.facade(), 0);
+    FITCC_ENV::set_family_expert(&forcing);
+    FMAIN_ENV::set_fpp_lifecycle_util(&lifecycle);
+    EXPECT_FALSE(host.invoke_fitter());
+    EXPECT_EQ(fitcc_fit_report().failed_stage, "fitter post operations");
+    EXPECT_EQ(fitcc_fit_report().ending_operation, "FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP");
+    EXPECT_EQ(compile.capture().texts(),
+              (std::vector<std::string>{
+                  "Host operation FSAC_CLKBUF_POST_FIT_NETLIST_ADJUST_OP failed (host_fail_ops)",
+                  "Host operation FSAC_FF_POWER_UP_OP failed because setting host_fail_ops names it",
+                  "Host operation CGA_INTERFACE::set_int_data failed because setting host_fail_ops names it",
+                  "Host operation FSAC_TBORROW_OP failed because setting host_fail_ops names it"}));
+}
+
+// The host lists the names its operations ask under: asking under any other is its own
+// broken invariant, which fails the compile.
+TEST_F(FitccExpertTest, AnOperationOfNoListedNameIsAnInternalError) {
+    EXPECT_TRUE(fitcc_trace_op_is_known("FSAC_JTAG_PLACE_OP"));
+    EXPECT_TRUE(fitcc_trace_op_is_known("FSAC_DELAY_CHAIN_OP step 6"));
+    EXPECT_FALSE(fitcc_trace_op_is_known("FSAC_DELAY_CHAIN_OP step 5"));
+    EXPECT_FALSE(fitcc_trace_op_is_known("fsac_jtag_place_op"));
+    EXPECT_FALSE(fitcc_trace_op_is_known("fitter_post_cleanup"));
+    struct ASKING_EXPERT : TOY_EXPERT {
+        bool fitter_preparation() const override {
+            note("fitter_preparation");
+            return fitcc_trace_run("FSAC_NO_SUCH_OP");
+        }
+    } asking;
+    FITCC_EXPERT host(compile.facade(), 0);
+    FITCC_ENV::set_family_expert(&asking);
+    EXPECT_FALSE(host.invoke_fitter());
+    EXPECT_EQ(compile.capture().texts(),
+              std::vector<std::string>{"Internal Error: operation 'FSAC_NO_SUCH_OP' is among the host's operations"});
+}
+
 TEST_F(FitccExpertTest, ASuccessfulRetryGoesOnToPlacement) {
     expert.fail = "fitter_preparation";
     expert.retry_result = true;

@@ -89,12 +89,8 @@ std::vector<STAND_IN> stand_ins() {
         {"FSAC_ADD_GROUND_ADDRESS_LINES_TO_RAM_OP", [=] { return FSAC_ADD_GROUND_ADDRESS_LINES_TO_RAM_OP(env).work(); }},
         {"FSAC_RAM_BREAKUP_OP", [=] { return FSAC_RAM_BREAKUP_OP(env).work(); }},
         {"FSAC_RAM_DUP_DATA_OP", [=] { return FSAC_RAM_DUP_DATA_OP(env).work(); }},
-        {"FSAC_RAM_PACKING_CHECK_BODY", [=] { return FSAC_RAM_PACKING_CHECK_BODY(env).work(); }},
         {"FSAC_MERGE_RAM_OP_BODY", [=] { return FSAC_MERGE_RAM_OP_BODY(env, true).work(); }},
         {"FSAC_OMBREL_VESKO_MERGE_RAM_OP_BODY", [=] { return FSAC_OMBREL_VESKO_MERGE_RAM_OP_BODY(env, true).work(); }},
-        {"FSAC_CLKBUF_FIX_ATOM_NETLIST", [=] { return FSAC_CLKBUF_FIX_ATOM_NETLIST(env).work(); }},
-        {"FSAC_DEVICE_MIGRATION_CONSTRAINTS_BODY", [=] { return FSAC_DEVICE_MIGRATION_CONSTRAINTS_BODY(env).work(); }},
-        {"FSAC_POST_FIT_NETLIST_ADJUST_OP", [=] { return FSAC_POST_FIT_NETLIST_ADJUST_OP(env).work(); }},
         {"SIN_LEGALITY_CHECKER", [] { return SIN_LEGALITY_CHECKER::create_utility()->work(nullptr); }},
         {"CUT_TORVIK_HSSI_PMA_UTIL::process_hssi_pma_acf_parameters",
          [] { return CUT_TORVIK_HSSI_PMA_UTIL::get_util()->process_hssi_pma_acf_parameters(nullptr); }},
@@ -166,12 +162,6 @@ TEST(FsacRecording, SingletonsLiveUntilDestroyed) {
     EXPECT_NE(FSAC_RAM_ENABLE_CONVERSION_UTIL::get_utility(), nullptr);
     FSAC_RAM_ENABLE_CONVERSION_UTIL::destroy_utility();
     EXPECT_EQ(FSAC_RAM_ENABLE_CONVERSION_UTIL::get_utility(), nullptr);
-
-    FSAC_FF_REGISTER_PACKER_OP::free_permanent_data();
-    FSAC_FF_REGISTER_PACKER_OP().pack_registers_opportunistically();
-    EXPECT_TRUE(FSAC_FF_REGISTER_PACKER_OP::has_permanent_data());
-    FSAC_FF_REGISTER_PACKER_OP::free_permanent_data();
-    EXPECT_FALSE(FSAC_FF_REGISTER_PACKER_OP::has_permanent_data());
 
     EXPECT_EQ(CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(nullptr), nullptr);
     EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("HOST"), live_before);

@@ -19,19 +19,16 @@ TEST(FioPath, ExtensionOfTheLastComponentOnly) {
         const char* path;
         const char* extension;
         const char* no_extension;
-        const char* base;
     };
     const CASE cases[] = {
-        {"dir/map.mif", "mif", "dir/map", "map"},   {"map", "", "map", "map"},
-        {"dir.x/map", "", "dir.x/map", "map"},      {"a/b.tar.gz", "gz", "a/b.tar", "b.tar"},
-        {".hidden", "", ".hidden", ".hidden"},      {"map.", "", "map", "map"},
-        {"../up/map.m$x", "m$x", "../up/map", "map"},
+        {"dir/map.mif", "mif", "dir/map"}, {"map", "", "map"},         {"dir.x/map", "", "dir.x/map"},
+        {"a/b.tar.gz", "gz", "a/b.tar"},   {".hidden", "", ".hidden"}, {"map.", "", "map"},
+        {"../up/map.m$x", "m$x", "../up/map"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.path);
         FIO_PATH path(c.path);
         EXPECT_EQ(path.extension(), c.extension);
-        EXPECT_EQ(path.base(), c.base);
         path.no_extension();
         EXPECT_EQ(path.fullpath(), c.no_extension);
     }

@@ -203,18 +203,16 @@ TEST(MsgIndex, RegistrarsAddAndRemoveTheirGroups) {
             EXPECT_EQ(index.kind_of(184002), MSG_POST_TYPE_WARNING);
             EXPECT_EQ(index.kind_of(182000), MSG_POST_TYPE_ERROR);
             EXPECT_EQ(index.kind_of(184003), -1);
-            EXPECT_TRUE(index.is_registered(184001));
             std::vector<std::vector<unsigned>> groups = index.registered_groups();
             ASSERT_EQ(groups.size(), groups_before + 2);
             EXPECT_EQ(groups[groups_before], (std::vector<unsigned>{184000, 184001, 184002}));
             EXPECT_EQ(groups[groups_before + 1], (std::vector<unsigned>{182000}));
         }
-        EXPECT_FALSE(index.is_registered(182000));
         EXPECT_EQ(index.kind_of(182000), -1);
         EXPECT_EQ(index.kind_of(184002), MSG_POST_TYPE_WARNING);
         EXPECT_EQ(index.registered_groups().size(), groups_before + 1);
     }
-    EXPECT_FALSE(index.is_registered(184000));
+    EXPECT_EQ(index.kind_of(184000), -1);
     EXPECT_EQ(index.registered_groups().size(), groups_before);
 }
 
