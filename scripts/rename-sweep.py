@@ -31,7 +31,6 @@ often) or leaves another number of atoms in the fitted design (--write-fitted-de
 and for an order (order, reverse) one that places an atom elsewhere. Exits 1 when one is.
 """
 
-import argparse
 import json
 import os
 import random
@@ -181,26 +180,33 @@ def outcome_change(base, output, atoms):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=3,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
-    parser.add_argument("--sizes", default="1,4", help="comma-separated sizes of every part")
-    parser.add_argument("--big-sizes", default="16", help="comma-separated further sizes of the transceiver parts")
-    parser.add_argument("--schemes", default=",".join(SCHEMES), help="comma-separated renaming schemes")
-    parser.add_argument("--seeds", type=int, default=3, help="seeds of the shuffle and order schemes")
-    parser.add_argument("--timeout", type=int, default=600, help="seconds a fit may take")
-    parser.add_argument("--keep", default="", help="keep the designs and fits in this folder")
+    parser.add_argument("--sizes", default="1,4", help="comma-separated sizes of every part (default %(default)s)")
+    parser.add_argument("--big-sizes", default="16",
+                        help="comma-separated further sizes of the transceiver parts (default %(default)s)")
+    parser.add_argument("--schemes", default=",".join(SCHEMES),
+                        help="comma-separated renaming schemes (default %(default)s)")
+    parser.add_argument("--seeds", type=fit_runs.above_zero, default=3,
+                        help="a count, not a list: seeds 1 to N of the shuffle and order schemes (default %(default)s)")
+    parser.add_argument("--timeout", type=fit_runs.seconds, default=600,
+                        help="seconds a fit may take (default %(default)s)")
+    parser.add_argument("--keep", default="",
+                        help="keep the designs and fits in this folder (default: a scratch folder, removed)")
     parser.add_argument("--all-outcomes", action="store_true", help="list every fit, not only the failures")
     args = parser.parse_args()
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
     schemes = [s for s in args.schemes.split(",") if s]
     unknown = [s for s in schemes if s not in SCHEMES]
-    if unknown:
-        parser.error("unknown scheme %s (one of %s)" % (unknown[0], ", ".join(SCHEMES)))
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
-    sizes = [int(s) for s in args.sizes.split(",") if s]
-    big_sizes = [int(s) for s in args.big_sizes.split(",") if s]
+    if unknown or not schemes:
+        fit_runs.fail("--schemes: %s (the schemes: %s)" % ("unknown scheme " + unknown[0] if unknown else "names none",
+                                                           ", ".join(SCHEMES)))
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
+    sizes = fit_runs.sizes_of(args.sizes)
+    big_sizes = fit_runs.sizes_of(args.big_sizes, "--big-sizes", may_be_empty=True)
     started = time.time()
     workdir = fit_runs.scratch_folder(args.keep)
 
