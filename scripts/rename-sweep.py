@@ -14,20 +14,23 @@ part above x1 both pinned (each copy's reference clocks on its own strips) and f
 listed as the baseline's failure. Each renaming renames every atom and every reference to
 it (an input's "source", an assignment's "from"):
   prefix     the 26 one-letter prefixes "A_" .. "Z_"
-  suffix     "_z", "~0", "|x" and "_0"
+  suffix     "_z", "~0", "|x", "_0", "(n)", "~x", "(p)", "_x", "zz" and "_9"
+  swap       the names of each two atoms of a type swapped, pair by pair in the order
+             of the names (the first with the second, the third with the fourth, ...)
   shuffle    for each atom type in sorted order, random.Random(seed).shuffle of its atoms'
              names in file order (one generator for the whole design), seeds 1 .. --seeds;
              a reconfiguration controller's atoms, which the reader knows by the words
-             of their path, keep theirs
+             of their path, keep theirs (in swap too)
   long       each name behind a prefix of 200 characters
   nonascii   "Ünïcødé_€|" before and "_β" after each name
-  order      the atoms in another order (random.Random(seed).shuffle), names kept; the
-             fit must also place every atom where the unrenamed fit did
+  order      the atoms in another order (random.Random(seed).shuffle), names kept
+  reverse    the atoms in the reverse of the file's order, names kept
 A fit that ends otherwise than the unrenamed one (a failure, a refusal, a fault, a fit
-past the timeout, a different placement for an order) is listed. Exits 1 when one is.
+past the timeout) is listed, and so is one that posts other warnings (by number, each as
+often) or leaves another number of atoms in the fitted design (--write-fitted-design),
+and for an order (order, reverse) one that places an atom elsewhere. Exits 1 when one is.
 """
 
-import argparse
 import json
 import os
 import random
@@ -39,11 +42,15 @@ import time
 import fit_runs
 
 TRANSCEIVER_PARTS = ("TRV44H", "TRV44H-ES", "TRV44HC-ES", "DRL8H", "MRT15H")
-SCHEMES = ("prefix", "suffix", "shuffle", "long", "nonascii", "order")
-SUFFIXES = ("_z", "~0", "|x", "_0")
+SCHEMES = ("prefix", "suffix", "swap", "shuffle", "long", "nonascii", "order", "reverse")
+SUFFIXES = ("_z", "~0", "|x", "_0", "(n)", "~x", "(p)", "_x", "zz", "_9")
+# The schemes that keep the names: the placement must be the unrenamed one's.
+ORDER_SCHEMES = ("order", "reverse")
 LONG_PREFIX = "long_instance_name_" * 10 + "x" * 10 + ":"
 # A placed atom as the driver lists it: type, name, location.
 PLACED = re.compile(r"^ +\S+ +(\S+) +([A-Z0-9_]+:X\d+Y\d+\S*)", re.M)
+# A posted warning, a sub-message's too.
+WARNING = re.compile(r"^ *(?:Critical )?Warning \((\d+)\)", re.M)
 
 
 def renamed(design, rename):
@@ -79,6 +86,25 @@ def shuffled_names(design, seed):
     return renamed(design, lambda name: mapping.get(name, name))
 
 
+def swapped_names(design):
+    by_type = {}
+    for atom in design["atoms"]:
+        if not controller_atom(atom["name"]):
+            by_type.setdefault(atom["type"], []).append(atom["name"])
+    mapping = {}
+    for names in by_type.values():
+        ordered = sorted(names)
+        for first, second in zip(ordered[0::2], ordered[1::2]):
+            mapping[first], mapping[second] = second, first
+    return renamed(design, lambda name: mapping.get(name, name))
+
+
+def reversed_atoms(design):
+    edited = json.loads(json.dumps(design))
+    edited["atoms"].reverse()
+    return edited
+
+
 def shuffled_atoms(design, seed):
     edited = json.loads(json.dumps(design))
     random.Random(seed).shuffle(edited["atoms"])
@@ -93,6 +119,8 @@ def variants(design, schemes, seeds):
     if "suffix" in schemes:
         for suffix in SUFFIXES:
             yield "suffix", suffix, renamed(design, lambda name, s=suffix: name + s)
+    if "swap" in schemes:
+        yield "swap", "", swapped_names(design)
     if "shuffle" in schemes:
         for seed in range(1, seeds + 1):
             yield "shuffle", str(seed), shuffled_names(design, seed)
@@ -103,6 +131,8 @@ def variants(design, schemes, seeds):
     if "order" in schemes:
         for seed in range(1, seeds + 1):
             yield "order", str(seed), shuffled_atoms(design, seed)
+    if "reverse" in schemes:
+        yield "reverse", "", reversed_atoms(design)
 
 
 def designs_of(parts, sizes, big_sizes):
@@ -119,27 +149,64 @@ def placement(output):
     return dict(PLACED.findall(output))
 
 
+def warnings(output):
+    """Each warning number posted, with how often."""
+    counts = {}
+    for number in WARNING.findall(output):
+        counts[number] = counts.get(number, 0) + 1
+    return counts
+
+
+def fitted_atoms(path):
+    """The atoms of a fitted design the driver wrote, or -1 when it wrote none."""
+    try:
+        with open(path) as f:
+            return len(json.load(f)["atoms"])
+    except (OSError, ValueError, KeyError):
+        return -1
+
+
+def outcome_change(base, output, atoms):
+    """How a fit's warnings or fitted atoms differ from the unrenamed fit's, or ""."""
+    base_warnings, base_atoms = base
+    changes = []
+    found = warnings(output)
+    for number in sorted(set(base_warnings) | set(found)):
+        if base_warnings.get(number, 0) != found.get(number, 0):
+            changes.append("warning %s %d -> %d" % (number, base_warnings.get(number, 0), found.get(number, 0)))
+    if atoms != base_atoms:
+        changes.append("fitted atoms %d -> %d" % (base_atoms, atoms))
+    return "; ".join(changes)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
-    parser.add_argument("--jobs", type=int, default=3, help="fits run side by side (default 3)")
+    parser = fit_runs.PARSER(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=fit_runs.DEFAULT_BIN, help=fit_runs.BIN_HELP)
+    parser.add_argument("--jobs", type=fit_runs.above_zero, default=3,
+                        help="fits run side by side (default %(default)s)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
-    parser.add_argument("--sizes", default="1,4", help="comma-separated sizes of every part")
-    parser.add_argument("--big-sizes", default="16", help="comma-separated further sizes of the transceiver parts")
-    parser.add_argument("--schemes", default=",".join(SCHEMES), help="comma-separated renaming schemes")
-    parser.add_argument("--seeds", type=int, default=3, help="seeds of the shuffle and order schemes")
-    parser.add_argument("--timeout", type=int, default=600, help="seconds a fit may take")
-    parser.add_argument("--keep", default="", help="keep the designs and fits in this folder")
+    parser.add_argument("--sizes", default="1,4", help="comma-separated sizes of every part (default %(default)s)")
+    parser.add_argument("--big-sizes", default="16",
+                        help="comma-separated further sizes of the transceiver parts (default %(default)s)")
+    parser.add_argument("--schemes", default=",".join(SCHEMES),
+                        help="comma-separated renaming schemes (default %(default)s)")
+    parser.add_argument("--seeds", type=fit_runs.above_zero, default=3,
+                        help="a count, not a list: seeds 1 to N of the shuffle and order schemes (default %(default)s)")
+    parser.add_argument("--timeout", type=fit_runs.seconds, default=600,
+                        help="seconds a fit may take (default %(default)s)")
+    parser.add_argument("--keep", default="",
+                        help="keep the designs and fits in this folder (default: a scratch folder, removed)")
     parser.add_argument("--all-outcomes", action="store_true", help="list every fit, not only the failures")
     args = parser.parse_args()
-    ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
+    ftk_fit = fit_runs.ftk_fit_in(args.bin)
     schemes = [s for s in args.schemes.split(",") if s]
     unknown = [s for s in schemes if s not in SCHEMES]
-    if unknown:
-        parser.error("unknown scheme %s (one of %s)" % (unknown[0], ", ".join(SCHEMES)))
-    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
-    sizes = [int(s) for s in args.sizes.split(",") if s]
-    big_sizes = [int(s) for s in args.big_sizes.split(",") if s]
+    if unknown or not schemes:
+        fit_runs.fail("--schemes: %s (the schemes: %s)" % ("unknown scheme " + unknown[0] if unknown else "names none",
+                                                           ", ".join(SCHEMES)))
+    parts = fit_runs.parts_of(ftk_fit, args.parts)
+    sizes = fit_runs.sizes_of(args.sizes)
+    big_sizes = fit_runs.sizes_of(args.big_sizes, "--big-sizes", may_be_empty=True)
     started = time.time()
     workdir = fit_runs.scratch_folder(args.keep)
 
@@ -156,17 +223,25 @@ def main():
         folder = folder_of(part, size, free)
         project = os.path.join(folder, "base")
         path = os.path.join(folder, "design.json")
+        fitted = os.path.join(folder, "fitted.json")
+        # The written design's own fit is the baseline: the embedded one's memory files
+        # ship with it, for every fit of its variants.
         status, output = fit_runs.run_fit(ftk_fit, part, None, project, options=options_of(size, free) +
                                           ["--write-design", path], timeout=args.timeout)
-        # The memory files the embedded design ships with, for every fit of its variants.
         files = [(name, os.path.join(project, name)) for name in sorted(os.listdir(project))
                  if os.path.isfile(os.path.join(project, name)) and not name.startswith(".")]
-        return fit_runs.classify(status, output), placement(output), path, files
+        if status == 0:
+            status, output = fit_runs.run_fit(ftk_fit, part, path, project + "-own", extra_files=files,
+                                              options=options_of(size, free) + ["--write-fitted-design", fitted],
+                                              timeout=args.timeout)
+        outcome = (warnings(output), fitted_atoms(fitted))
+        return fit_runs.classify(status, output), placement(output), outcome, path, files
 
     rows = []
     pending = []
     try:
-        for i, ((outcome, detail), placed, path, files) in fit_runs.run_all(args.jobs, len(bases), write_base):
+        for i, ((outcome, detail), placed, base_outcome, path, files) in fit_runs.run_all(args.jobs, len(bases),
+                                                                                          write_base):
             part, size, free = bases[i]
             base = (part, "x%d" % size, "free" if free else "pinned")
             if outcome != "fitted":
@@ -178,20 +253,28 @@ def main():
                 edited_path = os.path.join(folder_of(part, size, free), "v%d.json" % number)
                 with open(edited_path, "w") as f:
                     json.dump(edited, f, ensure_ascii=False)
-                pending.append((base, scheme, seed, edited_path, files, placed, size, free))
+                pending.append((base, scheme, seed, edited_path, files, placed, base_outcome, size, free))
 
         def fit(i):
-            base, scheme, seed, path, files, placed, size, free = pending[i]
+            base, scheme, seed, path, files, placed, base_outcome, size, free = pending[i]
             project = path[:-len(".json")]
+            fitted = project + "-fitted.json"
             status, output = fit_runs.run_fit(ftk_fit, base[0], path, project, extra_files=files,
-                                              options=options_of(size, free), timeout=args.timeout)
+                                              options=options_of(size, free) + ["--write-fitted-design", fitted],
+                                              timeout=args.timeout)
             outcome, detail = fit_runs.classify(status, output)
-            if outcome == "fitted" and scheme == "order" and placement(output) != placed:
+            if outcome == "fitted":
+                change = outcome_change(base_outcome, output, fitted_atoms(fitted))
+                if change:
+                    outcome, detail = "changed", change
+            if outcome == "fitted" and scheme in ORDER_SCHEMES and placement(output) != placed:
                 moved = sorted(name for name, where in placement(output).items() if placed.get(name) != where)
                 outcome, detail = "moved", "%d atoms elsewhere, first %s" % (len(moved), moved[0] if moved else "")
             if not args.keep:
                 shutil.rmtree(project, ignore_errors=True)
                 os.remove(path)
+                if os.path.exists(fitted):
+                    os.remove(fitted)
             return outcome, detail
 
         for i, (outcome, detail) in fit_runs.run_all(args.jobs, len(pending), fit):

@@ -1117,7 +1117,9 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     CATALOGUE_IE_UNLESS(family != nullptr);
     const int nx = static_cast<int>(std::string(family->core_columns).size()) + 2;
     if (part.family == DEV_FAMILY_TORVIK && part.early_silicon) {
-        // Twelve channels a strip, the upper two triplets of each disabled by the die.
+        // Twelve channels a strip, the upper two triplets of each disabled by the die. The
+        // library knows the part by exactly those four disabled triplets, so it does not
+        // stack its strips as it grows.
         DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 12, nx);
         for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
             strip.disabled_triplets = {2, 3};

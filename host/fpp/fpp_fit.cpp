@@ -21,6 +21,11 @@ bool fpp_is_strictly_above(const FPP_LOCATION* upper, const FPP_LOCATION* lower)
 
 namespace {
 
+FPP_SYMBOL fpp_symbol_once_made(const char* text, FPP_SYMBOL* known) {
+    if (known->is_null()) *known = FPP_SYMBOL::lookup(text);
+    return *known;
+}
+
 // Whether a placed cell below `cell` sits outside the locations below `location`.
 bool fpp_placed_below_outside(const FPP_CELL* cell, const FPP_LOCATION* location) {
     for (const FPP_CELL* child : cell->children()) {
@@ -69,6 +74,16 @@ bool fpp_asked_below(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement) {
 }
 
 }  // namespace
+
+FPP_SYMBOL fpp_dual_purpose_pad_symbol() {
+    static FPP_SYMBOL s_known;
+    return fpp_symbol_once_made("DUAL_PURPOSE_PROGRAMMING_PAD", &s_known);
+}
+
+FPP_SYMBOL fpp_programming_pad_symbol() {
+    static FPP_SYMBOL s_known;
+    return fpp_symbol_once_made("PROGRAMMING_PAD", &s_known);
+}
 
 FPP_REQUIREMENT fpp_requirement_left(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement, FPP_RESOURCE* resource) {
     const FPP_HOST_RESOURCE* summary = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
@@ -141,6 +156,8 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
             return fit;
         }
     }
+    if (location->is_dual_purpose_pad() && !cell->has_requirement(fpp_programming_pad_symbol()))
+        fit.cost += FPP_DUAL_PURPOSE_PAD_COST;
     return fit;
 }
 

@@ -2,6 +2,8 @@
 // propagation, placement and the error reports share.
 #pragma once
 
+#include "fitter/h/fpp_symbols_export.h"
+
 class FPP_CELL;
 class FPP_LOCATION;
 class FPP_REQUIREMENT;
@@ -27,11 +29,21 @@ struct FPP_FIT {
     // carry on the port where they disagree.
     int requirement = -1;
     int code = 0;
-    // The sum of the costs that the resources report for the requirements.
+    // The sum of the costs that the resources report for the requirements, and what a
+    // pad of a special role adds (FPP_DUAL_PURPOSE_PAD_COST).
     int cost = 0;
 
     bool ok() const { return result == FIT_OK; }
 };
+
+// What a dual-purpose programming pad (FPP_LOCATION::is_dual_purpose_pad) costs more for a
+// cell without a PROGRAMMING_PAD requirement: a user pin takes such a pad (and its
+// warning) only where no ordinary pad as cheap is left, whatever the pin's name.
+constexpr int FPP_DUAL_PURPOSE_PAD_COST = 100;
+// The symbols of that pad role and of a programming pin's need, once a module made them
+// (FPP_NULL before).
+FPP_SYMBOL fpp_dual_purpose_pad_symbol();
+FPP_SYMBOL fpp_programming_pad_symbol();
 
 // How a requirement binds, by its kind: a hard one must be met; a conditional one only
 // on a location that has a resource of its name; a preference never refuses a location,

@@ -6,6 +6,7 @@
 
 #include "fitter/h/fpp_module_export.h"
 #include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 
@@ -15,7 +16,16 @@ FPP_LOCATION* FPP_LOCATION::create(FPP_DEVICE* device) {
 }
 
 FPP_LOCATION::FPP_LOCATION(FPP_DEVICE* device, int id)
-    : m_id(id), m_shareable(false), m_one_type(false), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1) {}
+    : m_id(id),
+      m_shareable(false),
+      m_one_type(false),
+      m_dual_purpose_pad(false),
+      m_offers_dual_purpose_pad(false),
+      m_device(device),
+      m_payload(-1),
+      m_x(-1),
+      m_y(-1),
+      m_z(-1) {}
 
 FPP_LOCATION::~FPP_LOCATION() {
     mem_stl_delete_all_pointers(m_owned_resources);
@@ -111,6 +121,8 @@ void FPP_LOCATION::add_child(FPP_LOCATION* child) {
     if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
     if (is_below(child))
         MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
+    for (const FPP_LOCATION* other : child->m_parents)
+        if (other->m_offers_dual_purpose_pad) m_dual_purpose_pad = true;
     m_children.push_back(child);
     child->m_parents.push_back(this);
     m_device->child_added(this, child);
@@ -209,6 +221,12 @@ void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
     if (std::find(m_resources.begin(), m_resources.end(), resource) != m_resources.end())
         MSG_INTERNAL_ERROR::report("resource added to a location once", "FPP", __FILE__, __LINE__);
     m_resources.push_back(resource);
+    if (resource->name() == fpp_dual_purpose_pad_symbol()) {
+        m_offers_dual_purpose_pad = true;
+        m_dual_purpose_pad = true;
+        for (const FPP_LOCATION* child : m_children)
+            for (FPP_LOCATION* sharer : child->m_parents) sharer->m_dual_purpose_pad = true;
+    }
     if (own) {
         if (resource->owner() != nullptr)
             MSG_INTERNAL_ERROR::report("resource->owner() == NULL", "FPP", __FILE__, __LINE__);

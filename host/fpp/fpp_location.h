@@ -89,6 +89,10 @@ public:
     // The first resource of the name that has the value (FPP_NULL: any value), or null.
     FPP_RESOURCE* resource(FPP_SYMBOL name, FPP_SYMBOL value) const;
     bool has_resource(FPP_SYMBOL name) const;
+    // Whether it offers the resource DUAL_PURPOSE_PROGRAMMING_PAD (a pad that the device's
+    // configuration may still want), or shares a child with a location that does (the
+    // differential cluster of such a pad).
+    bool is_dual_purpose_pad() const { return m_dual_purpose_pad; }
     // With `own` the location becomes the resource's owner and deletes it; without, it
     // only offers a resource that another location owns.
     void add_resource(FPP_RESOURCE* resource, bool own);
@@ -121,6 +125,8 @@ private:
     int m_id;
     bool m_shareable;
     bool m_one_type;          // exactly one type
+    bool m_dual_purpose_pad;
+    bool m_offers_dual_purpose_pad;
     FPP_SYMBOL m_first_type;  // m_types.front() while there is one
     std::vector<FPP_RESOURCE*> m_resources;
     FPP_TRACKED_VALUE<std::vector<FPP_CELL*>> m_cells;

@@ -14,7 +14,10 @@
 //   with one value it keeps apart cells of different merge groups; a cell resource takes
 //   the cells of one owner only; a consumable resource runs out.
 // - The cost of a location for a cell is the sum of the costs that the resources report
-//   for its requirements plus the cost that the module's can_likely_place reports.
+//   for its requirements plus the cost that the module's can_likely_place reports; a
+//   location offering DUAL_PURPOSE_PROGRAMMING_PAD (or the differential cluster of such
+//   a pad) costs FPP_DUAL_PURPOSE_PAD_COST more for a cell without a PROGRAMMING_PAD
+//   requirement. Costs order a window only (step 3).
 // - The cells of one tree (a top-level cell and everything below it) go to distinct
 //   locations, each strictly below the location of its parent.
 //

@@ -302,4 +302,31 @@ TEST(FtkModuleIoPlacerCalls, ThePlacersPadsAreTheIoManagersAssignments) {
     }
 }
 
+// The fixture's twelve ordinary pads that take such a pin come before its dual-purpose
+// programming pad (PIN_P4), which only a thirteenth pin takes, whatever the pins' names.
+TEST(FtkModuleIoPlacerCalls, APinTakesTheDualPurposePadOnlyWhenNoOrdinaryOneIsLeft) {
+    const struct {
+        const char* prefix;
+        int pins;
+        int on_dual_purpose;
+    } cases[] = {{"p", 1, 0}, {"p", 6, 0}, {"p", 12, 0}, {"p", 13, 1},
+                 {"zz_9_", 1, 0}, {"zz_9_", 12, 0}, {"zz_9_", 13, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " x" + std::to_string(c.pins));
+        DESIGN_BUILDER b("many", DEV_FAMILY_TORVIK);
+        for (int i = 0; i < c.pins; ++i)
+            ftk_test_add_input_pin(b, c.prefix + std::to_string(i), DEV_IO_STANDARD_SSTL_15);
+        FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK, {}, b.take());
+        ASSERT_TRUE(f.refresh());
+        ASSERT_TRUE(fpp_std_place(f.design(), f.device(), true));
+        int on_dual_purpose = 0;
+        for (int i = 0; i < c.pins; ++i) {
+            const FPP_LOCATION* pad = f.cell(c.prefix + std::to_string(i))->location();
+            ASSERT_NE(pad, nullptr) << i;
+            if (pad->parents().front() == f.location("PIN_P4")) ++on_dual_purpose;
+        }
+        EXPECT_EQ(on_dual_purpose, c.on_dual_purpose);
+    }
+}
+
 }  // namespace

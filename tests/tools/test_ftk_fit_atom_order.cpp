@@ -1,11 +1,16 @@
 // Neither the order of a design's atoms in its file nor their names decide whether it
 // fits: the placer breaks ties among trees by what they hold, and the clusters the modules
-// make are numbered by their members' names, never by a count that follows the file.
+// make are numbered by their members' names, never by a count that follows the file. Nor
+// do they decide a pin's dual-purpose programming pad, a merge of PLLs or the name of a
+// controller's map copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -35,6 +40,33 @@ void order_expect_fit(const FTK_TEST_DRIVER_RUN& r) {
     EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
 }
 
+// Where each fit of the process writes the design as it left it.
+std::string order_fitted_path() {
+    return (std::filesystem::temp_directory_path() / ("ftk_test_order_fitted_" + std::to_string(getpid()) + ".json"))
+        .string();
+}
+
+ORDER_JSON order_read_fitted() {
+    std::ifstream in(order_fitted_path());
+    ORDER_JSON fitted = ORDER_JSON::parse(in, nullptr, false);
+    std::filesystem::remove(order_fitted_path());
+    return fitted;
+}
+
+// Atom name to the map copy ("db/reconfig_map_<n>.<extension>") a fitted design's atom
+// names as its memory file.
+std::map<std::string, std::string> order_map_copies(const ORDER_JSON& fitted) {
+    std::map<std::string, std::string> copies;
+    if (!fitted.is_object()) return copies;
+    for (const ORDER_JSON& atom : fitted["atoms"]) {
+        if (!atom.contains("parameters") || !atom["parameters"].contains("string")) continue;
+        for (const auto& [key, value] : atom["parameters"]["string"].items())
+            if (value.is_string() && value.get<std::string>().rfind("db/reconfig_map_", 0) == 0)
+                copies[atom["name"].get<std::string>()] = value.get<std::string>();
+    }
+    return copies;
+}
+
 struct ORDER_CASE {
     const char* part;
     int size;
@@ -50,9 +82,13 @@ TEST_P(FtkFitAtomOrderShuffled, AtomsFitWhereTheFileOrderPutsThem) {
     const std::string arguments = std::string("--device ") + c.part + " --size " + std::to_string(c.size);
     SCOPED_TRACE(arguments);
     // The embedded design's fit also writes the memory files the written one names.
-    const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
+    const FTK_TEST_DRIVER_RUN embedded =
+        ftk_test_run_driver(arguments + " --write-fitted-design " + order_fitted_path());
     order_expect_fit(embedded);
     const std::map<std::string, std::string> expected = order_placement(embedded.output);
+    // Each controller's map copy keeps its name too: TRV44H's copies each have one.
+    const std::map<std::string, std::string> expected_copies = order_map_copies(order_read_fitted());
+    EXPECT_EQ(expected_copies.empty(), std::string(c.part) != "TRV44H");
     const ORDER_JSON design = ftk_test_written_design(arguments);
     ASSERT_TRUE(design.is_object());
     ASSERT_GT(expected.size(), 100u);
@@ -61,9 +97,11 @@ TEST_P(FtkFitAtomOrderShuffled, AtomsFitWhereTheFileOrderPutsThem) {
         ORDER_JSON shuffled = design;
         std::mt19937 random(static_cast<unsigned>(175 * c.size + order));
         std::shuffle(shuffled["atoms"].begin(), shuffled["atoms"].end(), random);
-        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(shuffled, arguments);
+        const FTK_TEST_DRIVER_RUN r =
+            ftk_test_fit_design(shuffled, arguments + " --write-fitted-design " + order_fitted_path());
         order_expect_fit(r);
         EXPECT_EQ(order_placement(r.output), expected);
+        EXPECT_EQ(order_map_copies(order_read_fitted()), expected_copies);
     }
 }
 
@@ -141,6 +179,60 @@ INSTANTIATE_TEST_SUITE_P(Parts, FtkFitAtomOrderRenamed,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// What a name must not change in a fit: the warnings, by number, and the atoms the
+// fitted design keeps.
+struct ORDER_OUTCOME {
+    std::map<unsigned, int> warnings;
+    size_t atoms = 0;
+    bool operator==(const ORDER_OUTCOME& other) const { return warnings == other.warnings && atoms == other.atoms; }
+};
+
+void PrintTo(const ORDER_OUTCOME& outcome, std::ostream* out) {
+    *out << outcome.atoms << " atoms, warnings";
+    for (const auto& [number, count] : outcome.warnings) *out << " " << number << " x" << count;
+}
+
+ORDER_OUTCOME order_outcome(const ORDER_JSON& design, const std::string& arguments) {
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, arguments + " --write-fitted-design " + order_fitted_path());
+    order_expect_fit(r);
+    ORDER_OUTCOME outcome;
+    const std::regex warning(R"((^|\n)Warning \((\d+)\))");
+    for (std::sregex_iterator it(r.output.begin(), r.output.end(), warning), end; it != end; ++it)
+        ++outcome.warnings[static_cast<unsigned>(std::stoul((*it)[2].str()))];
+    const ORDER_JSON fitted = order_read_fitted();
+    EXPECT_TRUE(fitted.is_object()) << r.output;
+    if (fitted.is_object()) outcome.atoms = fitted["atoms"].size();
+    return outcome;
+}
+
+// A name does not decide whether a pin takes a dual-purpose programming pad (warning
+// 171007): renamed atoms leave the warnings and the atoms of their own names.
+TEST(FtkFitAtomOrderRenamedOutcome, WarningsAndFittedAtomsFollowTheNetlist) {
+    auto suffixed = [](std::vector<std::string> names, std::string suffix) {
+        return [names, suffix](const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end() ? name + suffix : name;
+        };
+    };
+    const struct {
+        const char* what;
+        const char* arguments;
+        std::function<std::string(const std::string&)> rename;
+    } cases[] = {
+        {"reference clock pin with a digit", "--device DRL8L", suffixed({"refclk"}, "_9")},
+        {"reference clock pin with a letter", "--device DRL8L", suffixed({"refclk"}, "_x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + ": " + c.what);
+        const ORDER_JSON design = ftk_test_written_design(c.arguments);
+        ASSERT_TRUE(design.is_object());
+        const ORDER_OUTCOME own = order_outcome(design, c.arguments);
+        EXPECT_GT(own.atoms, 0u);
+        // The parts have ordinary pads to spare.
+        EXPECT_EQ(own.warnings.count(171007), 0u);
+        EXPECT_EQ(order_outcome(order_renamed(design, c.rename), c.arguments), own);
+    }
+}
 
 // The names of the atoms of each type, in sorted order of the types, shuffled among
 // those atoms in file order by one generator of `seed`.

@@ -224,7 +224,7 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
         FTK_IE_UNLESS(ram_cell != 0);
         sources.push_back(ram_cell->get_mem_file()->get_file_name());
     }
-    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : controller_groups_in_copy_order()) {
         FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
         for (;;) {
             if (!ram_cell->holds_own_copy()) {

@@ -27,6 +27,8 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +183,32 @@ FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC* FTK_HSSI_RECONFIG_OP::ensure_control
     if (m_controller_group_vec == nullptr) m_controller_group_vec = new CONTROLLER_GROUP_VEC();
     FTK_IE_UNLESS(this->m_controller_group_vec != 0);
     return m_controller_group_vec;
+}
+
+FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC FTK_HSSI_RECONFIG_OP::controller_groups_in_copy_order() const {
+    CONTROLLER_GROUP_VEC ordered;
+    if (m_controller_group_vec == nullptr) return ordered;
+    FTK_IE_UNLESS(m_fitcc_design != 0);
+    std::vector<std::pair<std::string, FTK_HSSI_RECONFIG_CONTROLLER_GROUP*>> keyed;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        const FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
+        FTK_IE_UNLESS(ram_cell != 0);
+        std::string smallest;
+        bool first = true;
+        for (unsigned atom_id : ram_cell->get_atom_ids()) {
+            const char* name = m_fitcc_design->get_atom_name(static_cast<int>(atom_id));
+            const std::string text = name != nullptr ? name : "";
+            if (first || text < smallest) smallest = text;
+            first = false;
+        }
+        keyed.emplace_back(smallest, controller_group);
+    }
+    // Two controllers never share a slice, so no two keys are equal.
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : keyed) ordered.push_back(entry.second);
+    return ordered;
 }
 
 void FTK_HSSI_RECONFIG_OP::tear_down() {

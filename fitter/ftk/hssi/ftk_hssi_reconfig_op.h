@@ -144,6 +144,10 @@ public:
     CONTROLLER_GROUP_VEC* get_controller_group_vec() const { return m_controller_group_vec; }
     // Starts an empty controller-group list when there is none.
     CONTROLLER_GROUP_VEC* ensure_controller_group_vec();
+    // The controllers in the order their memory files' copies are numbered: by the
+    // smallest name of their channel-map RAM slices, so that a copy's name follows the
+    // netlist, not the order of the atoms in the file.
+    CONTROLLER_GROUP_VEC controller_groups_in_copy_order() const;
 
     FTK_HSSI_RECONFIG_CONTROLLER_GROUP* get_reconfig_controller_group_from_snmm_atom(unsigned snmm_atom_id) const;
     void add_to_snmm_atom_to_controller_group_hash(unsigned snmm_atom_id,

@@ -125,6 +125,58 @@ TEST_F(FppPlaceTest, TheSeedDecidesThePlacementAndTheSameSeedRepeatsIt) {
     EXPECT_GT(seen.size(), 1u);
 }
 
+// A pin takes a dual-purpose programming pad, or a pair that holds one, only when no
+// ordinary one is left; a programming pin is at home on either.
+TEST_F(FppPlacerTest, ADualPurposeProgrammingPadIsTheLastChoiceOfAnOrdinaryPin) {
+    const FPP_SYMBOL CLUSTER = sym("CLUSTER"), PAD = sym("PAD");
+    const FPP_SYMBOL DUAL_PURPOSE = sym("DUAL_PURPOSE_PROGRAMMING_PAD"), PROGRAMMING = sym("PROGRAMMING_PAD");
+    // Single-ended clusters s0 .. s3 over their pads; s0 is a dedicated and s1 a
+    // dual-purpose programming pad, d01 the differential cluster of the pair of pads 0 and
+    // 1, d23 of pads 2 and 3.
+    std::vector<FPP_LOCATION*> single;
+    for (int i = 0; i < 4; ++i) single.push_back(location(("s" + std::to_string(i)).c_str(), CLUSTER));
+    single[0]->add_resource(FPP_RESOURCE::create_constant(PROGRAMMING, FPP_NULL, 1), true);
+    single[1]->add_resource(FPP_RESOURCE::create_constant(DUAL_PURPOSE, FPP_NULL, 1), true);
+    single[1]->add_resource(FPP_RESOURCE::create_constant(PROGRAMMING, FPP_NULL, 1), true);
+    const FPP_SYMBOL DIFF = sym("DIFF_CLUSTER");
+    FPP_LOCATION* d01 = location("d01", DIFF);
+    FPP_LOCATION* d23 = location("d23", DIFF);
+    for (int i = 0; i < 4; ++i) {
+        FPP_LOCATION* pad = location(("p" + std::to_string(i)).c_str(), PAD, single[static_cast<size_t>(i)]);
+        (i < 2 ? d01 : d23)->add_child(pad);
+    }
+    EXPECT_FALSE(single[0]->is_dual_purpose_pad());
+    EXPECT_TRUE(single[1]->is_dual_purpose_pad());
+    EXPECT_TRUE(d01->is_dual_purpose_pad());
+    EXPECT_FALSE(d23->is_dual_purpose_pad());
+    const struct {
+        int pins;
+        FPP_SYMBOL type;
+        bool programming;
+        int on_dual_purpose;
+    } cases[] = {{1, CLUSTER, false, 0}, {3, CLUSTER, false, 0}, {4, CLUSTER, false, 1},
+                 {1, DIFF, false, 0},    {2, DIFF, false, 1},    {2, CLUSTER, true, 1}};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(seed) + ": " + std::to_string(c.pins) + " " + c.type.name() +
+                         (c.programming ? " programming" : ""));
+            delete design;
+            design = new FPP_DESIGN(&device);
+            design->set_env(&env);
+            env.set_seed(seed);
+            for (int i = 0; i < c.pins; ++i) {
+                FPP_CELL* pin = cell(("pin" + std::to_string(i)).c_str(), c.type);
+                if (c.programming) pin->add_requirement(FPP_REQUIREMENT(PROGRAMMING, FPP_NULL, 1, 0));
+            }
+            ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+            ASSERT_TRUE(fpp_std_place(design, &device, true));
+            int on_dual_purpose = 0;
+            for (const FPP_CELL* each : design->get_cells()) on_dual_purpose += each->location()->is_dual_purpose_pad();
+            EXPECT_EQ(on_dual_purpose, c.on_dual_purpose);
+        }
+    }
+}
+
 TEST_F(FppPlaceTest, AMergeGroupThatCannotShareFailsWithTheModulesMessage) {
     build_device();
     // Two groups driven from one tile need two buffers where the tile has one.
