@@ -56,26 +56,24 @@ class PARSER(argparse.ArgumentParser):
         return text
 
 
-def above_zero(text):
-    """A whole number of 1 or more, for argparse (a count of jobs, fits, rounds, seeds)."""
+def _whole_number(text, low):
     try:
         value = int(text)
     except ValueError:
-        value = 0
-    if value < 1:
-        raise argparse.ArgumentTypeError("'%s' is not a whole number of 1 or more" % text)
+        value = low - 1
+    if value < low:
+        raise argparse.ArgumentTypeError("'%s' is not a whole number of %d or more" % (text, low))
     return value
+
+
+def above_zero(text):
+    """A whole number of 1 or more, for argparse (a count of jobs, fits, rounds, seeds)."""
+    return _whole_number(text, 1)
 
 
 def at_least_zero(text):
     """A whole number of 0 or more, for argparse."""
-    try:
-        value = int(text)
-    except ValueError:
-        value = -1
-    if value < 0:
-        raise argparse.ArgumentTypeError("'%s' is not a whole number of 0 or more" % text)
-    return value
+    return _whole_number(text, 0)
 
 
 def seconds(text):
