@@ -121,6 +121,8 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
         fit.result = FPP_FIT::FIT_OUTSIDE_REGION;
         return fit;
     }
+    for (const FPP_CELL* placed : there)
+        if (placed != cell) ++fit.joins;
     const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
     for (size_t i = 0; i < requirements.size(); ++i) {
         const FPP_REQUIREMENT& requirement = requirements[i];

@@ -32,6 +32,10 @@ struct FPP_FIT {
     // The sum of the costs that the resources report for the requirements, and what a
     // pad of a special role adds (FPP_DUAL_PURPOSE_PAD_COST).
     int cost = 0;
+    // The cells placed there already, which the cell would join (and be merged with after
+    // placement). Of locations alike in cost the placer takes those it joins last, so cells
+    // share a location only where none as cheap is free.
+    int joins = 0;
 
     bool ok() const { return result == FIT_OK; }
 };

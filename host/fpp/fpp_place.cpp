@@ -251,7 +251,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     decision.next = 0;
     m_entries.clear();
     FPP_CELL* cell = decision.cell;
-    const uint64_t cell_key = FPP_RAND::key_of(cell->name());
+    const uint64_t cell_key = m_cell_key[static_cast<size_t>(cell->id())];
     // As in the propagation: the core placer's refresh restores what the modules accepted.
     const bool vpr = m_design->env() != nullptr && m_design->env()->get_context() == FPP_ENV::FPP_CONTEXT_VPR;
     FPP_MODULE* module = vpr ? nullptr : cell->module();
@@ -293,9 +293,9 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             delete message;
             cost += extra;
         }
-        // A tie depends on the names of the cell and the location alone, so blocks or
+        // A tie depends on the cell's key and the location's name alone, so blocks or
         // cells added elsewhere do not move this one.
-        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
+        m_entries.push_back(ENTRY{location, cost, fit.joins, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     // A restarted main run fills the device from one end as the probes do: copies then
     // pack their strips in turn instead of scattering over them as the names' ties do.
@@ -303,6 +303,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     const bool from_last = m_from_last;
     std::sort(m_entries.begin(), m_entries.end(), [by_id, from_last](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
+        if (a.joins != b.joins) return a.joins < b.joins;
         if (by_id) return from_last ? a.location->id() > b.location->id() : a.location->id() < b.location->id();
         if (a.tie != b.tie) return a.tie < b.tie;
         return a.location->id() < b.location->id();
@@ -616,6 +617,7 @@ bool FPP_PLACER::place_design() {
     std::vector<FPP_CELL*> tops;
     for (FPP_CELL* cell : m_cells)
         if (cell->parent() == nullptr) tops.push_back(cell);
+    key_cells(tops);
     rank_trees(tops);
     for (FPP_CELL* cell : tops) add_unit(cell);
     m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_cells.size());
@@ -687,6 +689,7 @@ void FPP_PLACER::restart() {
 bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_below_one_cell = true;
     m_unit_of_cell.assign(m_cells.size(), -1);
+    key_cells(std::vector<FPP_CELL*>{cell});
     rank_trees(std::vector<FPP_CELL*>{cell});
     add_unit(cell);
     m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_units.front().cells.size());

@@ -28,14 +28,22 @@
 //    cell first. The next tree is the least flexible (fewest candidates for its first
 //    unplaced cell, as the module of its top cell adjusts them with adjust_flexibility;
 //    values are refreshed when a tree comes up and when a cell linked to it is placed),
-//    ties by the type of its top cell, then by the smallest name of an atom the tree
-//    holds (of any of its cells when it holds none; then by the top cell's id), never by
-//    an order the file's atoms give; the module of that top cell may name another with
-//    next_cell_to_place, among the top cells of the trees still to place, in that order.
+//    ties by the type of its top cell, then by the tree's key: what its cells are (type,
+//    requirements, region, placement, candidates) and what they are linked to, parent and
+//    children, a few links out, never a name or an id. Trees of one key take numbers,
+//    each class of them in turn as the trees numbered before that they link to are
+//    numbered (so a copy's trees number alike), where nothing else tells them apart by
+//    the smallest name of an atom the tree holds (of any of its cells when it holds none;
+//    then by the top cell's id): names then only swap like for like. The module of that
+//    top cell may name another with next_cell_to_place, among the top cells of the trees
+//    still to place, in that order.
 // 3. A cell's candidates are looked at in windows of at most FPP_PLACE_WINDOW locations,
 //    in id order, skipping exclusive locations that are taken. A window is ordered by
-//    cost, equal costs in an order drawn from the environment's seed, and then by the
-//    module's sort_locations; locations that do not fit, or that can_likely_place
+//    cost, equal costs by the cells placed there already (fewest first: a cell joins
+//    others, and is merged with them after placement, only where no location as cheap is
+//    free), then in an order drawn from the environment's seed, the cell's key and its
+//    tree's number (step 2) and the location's name, and then by the module's
+//    sort_locations; locations that do not fit, or that can_likely_place
 //    refuses, are left out. The next window is only looked at when none of the current
 //    one takes the cell.
 // 4. Trying a location: the cell is placed, its links to placed cells are routed, the
@@ -82,14 +90,14 @@
 //    start with what was learnt: the trees come up by
 //    how often their cells ran out of locations so far (most first; trees of one
 //    top-cell type, size and candidate count alike take the greatest), then as in step
-//    2; windows are ordered by cost and then location id, from the last id in the
+//    2; windows are ordered by cost, the cells there and then location id, from the last id in the
 //    first probe and from either end in turn after it, without the modules'
 //    sort_locations; and the lists a try narrows narrow in turn their unplaced members
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
 //    After a probe that places nothing the main run starts again from the start with what
 //    was learnt, its n-th start taking trees alike (step 2) by the cells of the unplaced
 //    trees within two links of them (most first; not through a tree of more than 64
-//    links), then in an order drawn from the seed salted by n and the names, and equally
+//    links), then in an order drawn from the seed salted by n and their keys, and equally
 //    costly locations (step 3) in id order, from the end the last probe started from, so that no spelling of the names decides where
 //    the copies go: the copies that need the most take their room first and fill the
 //    device from one end, as the larger items of a packing do. The probes and the main

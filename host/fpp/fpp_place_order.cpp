@@ -1,11 +1,15 @@
 // The order in which the search takes the trees of a design: by flexibility, then by
-// kind and names, or as a restart weighs them (fpp_place.h, steps 2 and 5).
+// kind and what the netlist makes them, or as a restart weighs them (fpp_place.h, steps 2
+// and 5); and the keys that break ties between locations.
 #include "host/fpp/fpp_placer.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
+#include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_symbol.h"
 
 namespace {
@@ -13,7 +17,209 @@ namespace {
 // Links of a tree beyond which linked_mass does not go through it.
 const size_t FPP_MASS_HUB_LINKS = 64;
 
+// How far out a cell's key looks along links, parents and children.
+const int FPP_KEY_ROUNDS = 4;
+
+uint64_t fpp_key_mix(uint64_t key, uint64_t value) {
+    uint64_t z = key ^ (value + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+uint64_t fpp_key_fold(uint64_t key, std::vector<uint64_t>& parts) {
+    std::sort(parts.begin(), parts.end());
+    for (const uint64_t part : parts) key = fpp_key_mix(key, part);
+    return key;
+}
+
+// A text symbol by its spelling (ids follow the order texts were first met); any other
+// by its kind alone, as modules number groups in an order of their own.
+class FPP_SYMBOL_KEYS {
+public:
+    uint64_t operator()(const FPP_SYMBOL& symbol) {
+        if (symbol.type() != FPP_SYMBOL::TYPE_TEXT) return static_cast<uint64_t>(symbol.type()) + 1;
+        const std::pair<std::unordered_map<int, uint64_t>::iterator, bool> slot = m_keys.emplace(symbol.id(), 0);
+        if (slot.second) slot.first->second = FPP_RAND::key_of(fpp_symbol_text(symbol));
+        return slot.first->second;
+    }
+
+private:
+    std::unordered_map<int, uint64_t> m_keys;
+};
+
 }  // namespace
+
+void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
+    // Ties go by what a cell is and how it is linked, never by its name or id, so that
+    // neither renaming a design nor reordering its atoms moves a cell: its type,
+    // requirements, region, placement and candidates, then its links, parent and
+    // children, a few rounds out. Trees of one key differ in their names at most, which
+    // then only number them: renaming swaps like for like.
+    const size_t count = m_cells.size();
+    // The trees' cells: below one placed cell, the rest of the design does not count.
+    std::vector<const FPP_CELL*> keyed;
+    std::vector<char> is_keyed(count, 0);
+    for (const FPP_CELL* top : tops)
+        for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
+            keyed.push_back(cell);
+            is_keyed[static_cast<size_t>(cell->id())] = 1;
+        }
+    FPP_SYMBOL_KEYS symbol_key;
+    std::vector<uint64_t> key(count, 0);
+    std::vector<uint64_t> parts;
+    for (const FPP_CELL* cell : keyed) {
+        parts.clear();
+        for (const FPP_REQUIREMENT& requirement : cell->requirements())
+            parts.push_back(fpp_key_mix(fpp_key_mix(symbol_key(requirement.name()), static_cast<uint64_t>(requirement.amount())),
+                                        static_cast<uint64_t>(requirement.kind())));
+        if (const FPP_REGION_CONSTRAINT* region = cell->region_constraint()) {
+            const FPP_BBOX box = region->bbox();
+            uint64_t part = fpp_key_mix(region->location() != nullptr ? static_cast<uint64_t>(region->location()->id()) + 1 : 0, 7);
+            for (const int coordinate : {box.x0(), box.y0(), box.x1(), box.y1()}) part = fpp_key_mix(part, static_cast<uint64_t>(coordinate));
+            parts.push_back(part);
+        }
+        if (cell->location() != nullptr) parts.push_back(fpp_key_mix(static_cast<uint64_t>(cell->location()->id()), 11));
+        if (m_use_lists) {
+            const FPP_ID_SPAN& ids = m_propagation->candidates(cell)->ids;
+            uint64_t part = fpp_key_mix(ids.size(), 13);
+            if (!ids.empty()) part = fpp_key_mix(fpp_key_mix(part, static_cast<uint64_t>(ids.front())), static_cast<uint64_t>(ids[ids.size() - 1]));
+            parts.push_back(part);
+        }
+        key[static_cast<size_t>(cell->id())] = fpp_key_fold(fpp_key_mix(symbol_key(cell->type()), cell->payload() >= 0 ? 1 : 2), parts);
+    }
+    // The ports at both ends and the direction of each cell's links, read once, in the
+    // order the rounds walk them.
+    std::vector<uint64_t> link_keys;
+    for (const FPP_CELL* cell : keyed)
+        for (const FPP_LINK* link : cell->links())
+            link_keys.push_back(fpp_key_mix(fpp_key_mix(symbol_key(link->src_port()), symbol_key(link->dst_port())),
+                                            link->src() == cell ? 1 : 2));
+    const auto far_key = [this, &key, &is_keyed](const FPP_CELL* other) -> uint64_t {
+        if (other == nullptr) return 0;
+        const size_t id = static_cast<size_t>(other->id());
+        if (other->design() == m_design && id < key.size() && is_keyed[id] != 0) return key[id];
+        return other->location() != nullptr ? fpp_key_mix(static_cast<uint64_t>(other->location()->id()), 17) : 17;
+    };
+    std::vector<uint64_t> next(count, 0);
+    for (int round = 0; round < FPP_KEY_ROUNDS; ++round) {
+        size_t walked = 0;
+        for (const FPP_CELL* cell : keyed) {
+            parts.clear();
+            for (const FPP_LINK* link : cell->links())
+                parts.push_back(fpp_key_mix(link_keys[walked++], far_key(fpp_other_end(link, cell))));
+            if (cell->parent() != nullptr) parts.push_back(fpp_key_mix(far_key(cell->parent()), 3));
+            for (const FPP_CELL* child : cell->children()) parts.push_back(fpp_key_mix(far_key(child), 4));
+            next[static_cast<size_t>(cell->id())] = fpp_key_fold(key[static_cast<size_t>(cell->id())], parts);
+        }
+        key.swap(next);
+    }
+    // Trees of one key are numbered (m_twin) the way trees already numbered that they link
+    // to are, so a copy's trees take the same number; where nothing tells them apart, by
+    // the smallest atom name they hold (a tree without an atom by its cells' names).
+    struct TREE {
+        uint64_t key;
+        const std::string* name;
+        FPP_CELL* top;
+        // Links to other trees: (what the two ends are, the other tree).
+        std::vector<std::pair<uint64_t, size_t>> edges;
+        std::vector<std::pair<uint64_t, int>> signature;
+        int twin = 0;
+    };
+    std::vector<TREE> trees;
+    trees.reserve(tops.size());
+    std::vector<int> tree_of(count, -1);
+    for (FPP_CELL* top : tops) {
+        parts.clear();
+        const std::string* atom_name = nullptr;
+        const std::string* cell_name = nullptr;
+        for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
+            parts.push_back(key[static_cast<size_t>(cell->id())]);
+            tree_of[static_cast<size_t>(cell->id())] = static_cast<int>(trees.size());
+            if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
+            if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
+        }
+        trees.push_back(TREE{fpp_key_fold(0, parts), atom_name != nullptr ? atom_name : cell_name, top, {}, {}, 0});
+    }
+    size_t walked = 0;
+    for (const FPP_CELL* cell : keyed)
+        for (const FPP_LINK* link : cell->links()) {
+            const uint64_t ends = link_keys[walked++];
+            const FPP_CELL* other = fpp_other_end(link, cell);
+            if (other == nullptr || other->design() != m_design) continue;
+            const int from = tree_of[static_cast<size_t>(cell->id())];
+            const int to = static_cast<size_t>(other->id()) < count ? tree_of[static_cast<size_t>(other->id())] : -1;
+            if (to < 0 || to == from) continue;
+            trees[static_cast<size_t>(from)].edges.emplace_back(
+                fpp_key_mix(fpp_key_mix(ends, key[static_cast<size_t>(cell->id())]), key[static_cast<size_t>(other->id())]),
+                static_cast<size_t>(to));
+        }
+    // Classes: trees of one key, in key order.
+    std::vector<size_t> by_key(trees.size());
+    for (size_t at = 0; at < by_key.size(); ++at) by_key[at] = at;
+    std::sort(by_key.begin(), by_key.end(), [&trees](size_t a, size_t b) {
+        return trees[a].key != trees[b].key ? trees[a].key < trees[b].key : a < b;
+    });
+    std::vector<std::pair<size_t, size_t>> classes;
+    std::vector<size_t> class_of(trees.size(), 0);
+    for (size_t at = 0; at < by_key.size(); ++at) {
+        if (at == 0 || trees[by_key[at - 1]].key != trees[by_key[at]].key) classes.emplace_back(at, at);
+        ++classes.back().second;
+        class_of[by_key[at]] = classes.size() - 1;
+    }
+    // Each class numbered in turn: first one linked to a class numbered before.
+    std::vector<char> numbered(classes.size(), 0);
+    std::vector<int> pull(classes.size(), 0);
+    for (size_t round = 0; round < classes.size(); ++round) {
+        size_t next = classes.size();
+        for (size_t c = 0; c < classes.size() && next == classes.size(); ++c)
+            if (numbered[c] == 0 && pull[c] > 0) next = c;
+        for (size_t c = 0; c < classes.size() && next == classes.size(); ++c)
+            if (numbered[c] == 0) next = c;
+        numbered[next] = 1;
+        const std::vector<size_t>::iterator first = by_key.begin() + static_cast<std::ptrdiff_t>(classes[next].first);
+        const std::vector<size_t>::iterator last = by_key.begin() + static_cast<std::ptrdiff_t>(classes[next].second);
+        if (last - first < 2) continue;
+        for (std::vector<size_t>::iterator it = first; it != last; ++it) {
+            TREE& tree = trees[*it];
+            tree.signature.clear();
+            for (const std::pair<uint64_t, size_t>& edge : tree.edges)
+                if (numbered[class_of[edge.second]] != 0 && classes[class_of[edge.second]].second - classes[class_of[edge.second]].first > 1)
+                    tree.signature.emplace_back(edge.first, trees[edge.second].twin);
+            std::sort(tree.signature.begin(), tree.signature.end());
+        }
+        std::sort(first, last, [&trees](size_t a, size_t b) {
+            if (trees[a].signature != trees[b].signature) return trees[a].signature < trees[b].signature;
+            const int order = trees[a].name->compare(*trees[b].name);
+            return order != 0 ? order < 0 : trees[a].top->id() < trees[b].top->id();
+        });
+        int twin = 0;
+        for (std::vector<size_t>::iterator it = first; it != last; ++it) {
+            trees[*it].twin = twin++;
+            for (const std::pair<uint64_t, size_t>& edge : trees[*it].edges) ++pull[class_of[edge.second]];
+        }
+    }
+    m_cell_key = key;
+    m_tree_key.assign(count, 0);
+    m_twin.assign(count, 0);
+    std::vector<std::pair<uint64_t, size_t>> members;
+    for (const TREE& tree : trees) {
+        const int twin = tree.twin;
+        m_tree_key[static_cast<size_t>(tree.top->id())] = tree.key;
+        m_twin[static_cast<size_t>(tree.top->id())] = twin;
+        // Cells of one key in one tree are numbered in the tree's order.
+        const std::vector<FPP_CELL*> cells = tree.top->descendants(FPP_NULL);
+        members.clear();
+        for (size_t position = 0; position < cells.size(); ++position)
+            members.emplace_back(key[static_cast<size_t>(cells[position]->id())], position);
+        std::sort(members.begin(), members.end());
+        for (size_t k = 0; k < members.size(); ++k) {
+            const uint64_t number = k > 0 && members[k - 1].first == members[k].first ? k : 0;
+            const size_t id = static_cast<size_t>(cells[members[k].second]->id());
+            m_cell_key[id] = fpp_key_mix(fpp_key_mix(fpp_key_mix(key[id], tree.key), static_cast<uint64_t>(twin)), number);
+        }
+    }
+}
 
 void FPP_PLACER::add_unit(FPP_CELL* top) {
     UNIT unit;
@@ -35,14 +241,14 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
 
 void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     // Trees go kind by kind (the type of their top cell), so the copies of a design's
-    // trees of one kind are taken together; within a kind by the smallest atom name, and
-    // a tree without an atom (cells a module made alone) by its cells' names. A main run
-    // that starts again takes a kind's trees by what hangs on them first (linked_mass),
-    // then in an order drawn from those names.
+    // trees of one kind are taken together; within a kind by their key, trees of one key
+    // together (key_cells). A main run that starts again takes a kind's trees by what
+    // hangs on them first (linked_mass), then in an order drawn from their keys.
     struct KEY {
         std::string type;
         uint32_t drawn;
-        const std::string* name;
+        uint64_t key;
+        int twin;
         FPP_CELL* top;
         int mass;
     };
@@ -50,22 +256,19 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     std::vector<KEY> keys;
     keys.reserve(tops.size());
     for (FPP_CELL* top : tops) {
-        const std::string* atom_name = nullptr;
-        const std::string* cell_name = nullptr;
-        for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
-            if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
-            if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
-        }
-        const std::string* name = atom_name != nullptr ? atom_name : cell_name;
-        keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), FPP_RAND::key_of(*name), 0) : 0u,
-                           name, top, drawn ? linked_mass(top) : 0});
+        const size_t id = static_cast<size_t>(top->id());
+        const uint64_t key = m_tree_key[id];
+        const int twin = m_twin[id];
+        keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), key, static_cast<uint64_t>(twin)) : 0u,
+                           key, twin, top, drawn ? linked_mass(top) : 0});
     }
     std::sort(keys.begin(), keys.end(), [](const KEY& a, const KEY& b) {
-        int order = a.type.compare(b.type);
-        if (order == 0 && a.mass != b.mass) return a.mass > b.mass;
-        if (order == 0 && a.drawn != b.drawn) return a.drawn < b.drawn;
-        if (order == 0) order = a.name->compare(*b.name);
-        return order != 0 ? order < 0 : a.top->id() < b.top->id();
+        const int order = a.type.compare(b.type);
+        if (order != 0) return order < 0;
+        if (a.mass != b.mass) return a.mass > b.mass;
+        if (a.drawn != b.drawn) return a.drawn < b.drawn;
+        if (a.key != b.key) return a.key < b.key;
+        return a.twin != b.twin ? a.twin < b.twin : a.top->id() < b.top->id();
     });
     m_rank_of_cell.assign(m_cells.size(), -1);
     m_top_of_rank.clear();

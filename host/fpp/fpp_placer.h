@@ -130,6 +130,8 @@ private:
     struct ENTRY {
         FPP_LOCATION* location;
         int cost;
+        // FPP_FIT::joins: of two locations alike in cost, the one joined fewer times first.
+        int joins;
         uint32_t tie;
     };
     struct DECISION {
@@ -254,8 +256,12 @@ private:
     void resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth);
     void dead_end_causes(DECISION& decision, FPP_CAUSES& causes);
 
-    // The order of trees that are alike to the search: by their top cell's type, then the
-    // smallest name of an atom they hold, for cell ids follow the file's order of atoms.
+    // What each cell is as the netlist makes it, whatever its name or id (m_cell_key), and
+    // each tree (m_tree_key, with m_twin its place among trees of one key).
+    void key_cells(const std::vector<FPP_CELL*>& tops);
+    // The order of trees that are alike to the search: by their top cell's type, then
+    // their key, then among trees of one key by the smallest name of an atom they hold,
+    // for cell ids follow the file's order of atoms.
     void rank_trees(const std::vector<FPP_CELL*>& tops);
     // The cells of the unplaced trees within two links of the tree: trees alike that
     // carry more go first, as the larger items of a packing do, so the copies whose
@@ -289,6 +295,11 @@ private:
     std::vector<int> m_unit_of_cell;
     // (minus weight, flexibility, minus linked, rank) of the trees still to place.
     std::set<QUEUE_KEY> m_queue;
+    // Per cell id: its key for ties between locations; per top cell id, its tree's key
+    // and its place among the trees of that key.
+    std::vector<uint64_t> m_cell_key;
+    std::vector<uint64_t> m_tree_key;
+    std::vector<int> m_twin;
     // Per top cell id its tree's rank, and the top cells by rank.
     std::vector<int> m_rank_of_cell;
     std::vector<FPP_CELL*> m_top_of_rank;

@@ -206,34 +206,6 @@ ORDER_OUTCOME order_outcome(const ORDER_JSON& design, const std::string& argumen
     return outcome;
 }
 
-// A name does not decide whether a pin takes a dual-purpose programming pad (warning
-// 171007): renamed atoms leave the warnings and the atoms of their own names.
-TEST(FtkFitAtomOrderRenamedOutcome, WarningsAndFittedAtomsFollowTheNetlist) {
-    auto suffixed = [](std::vector<std::string> names, std::string suffix) {
-        return [names, suffix](const std::string& name) {
-            return std::find(names.begin(), names.end(), name) != names.end() ? name + suffix : name;
-        };
-    };
-    const struct {
-        const char* what;
-        const char* arguments;
-        std::function<std::string(const std::string&)> rename;
-    } cases[] = {
-        {"reference clock pin with a digit", "--device DRL8L", suffixed({"refclk"}, "_9")},
-        {"reference clock pin with a letter", "--device DRL8L", suffixed({"refclk"}, "_x")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.arguments) + ": " + c.what);
-        const ORDER_JSON design = ftk_test_written_design(c.arguments);
-        ASSERT_TRUE(design.is_object());
-        const ORDER_OUTCOME own = order_outcome(design, c.arguments);
-        EXPECT_GT(own.atoms, 0u);
-        // The parts have ordinary pads to spare.
-        EXPECT_EQ(own.warnings.count(171007), 0u);
-        EXPECT_EQ(order_outcome(order_renamed(design, c.rename), c.arguments), own);
-    }
-}
-
 // The names of the atoms of each type, in sorted order of the types, shuffled among
 // those atoms in file order by one generator of `seed`.
 ORDER_JSON order_shuffled_names(const ORDER_JSON& design, unsigned seed) {
@@ -248,6 +220,43 @@ ORDER_JSON order_shuffled_names(const ORDER_JSON& design, unsigned seed) {
         for (size_t i = 0; i < names.size(); ++i) moved[names[i]] = shuffled[i];
     }
     return order_renamed(design, [&moved](const std::string& name) { return moved.at(name); });
+}
+
+// A name decides neither whether a pin takes a dual-purpose programming pad (warning
+// 171007), nor whether two equal PLLs share a location and become one, nor which of a
+// scaled design's copies shares a DPA block: renamed atoms leave the warnings and the
+// atoms of their own names.
+TEST(FtkFitAtomOrderRenamedOutcome, WarningsAndFittedAtomsFollowTheNetlist) {
+    auto suffixed = [](std::vector<std::string> names, std::string suffix) {
+        return [names, suffix](const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end() ? name + suffix : name;
+        };
+    };
+    const struct {
+        const char* what;
+        const char* arguments;
+        std::function<std::string(const std::string&)> rename;
+    } cases[] = {
+        {"reference clock pin with a digit", "--device DRL8L", suffixed({"refclk"}, "_9")},
+        {"reference clock pin with a letter", "--device DRL8L", suffixed({"refclk"}, "_x")},
+        {"two PLLs and a clock buffer", "--device TRV44A",
+         suffixed({"clocks:u_clocks|pll", "clocks:u_clocks|gclk", "lvds:u_lvds|pll"}, "(n)")},
+        {"names shuffled among the atoms of a type", "--device DRL8L --size 4", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + ": " + c.what);
+        const ORDER_JSON design = ftk_test_written_design(c.arguments);
+        ASSERT_TRUE(design.is_object());
+        const ORDER_OUTCOME own = order_outcome(design, c.arguments);
+        EXPECT_GT(own.atoms, 0u);
+        // The parts have ordinary pads to spare.
+        EXPECT_EQ(own.warnings.count(171007), 0u);
+        if (c.rename) {
+            EXPECT_EQ(order_outcome(order_renamed(design, c.rename), c.arguments), own);
+            continue;
+        }
+        for (unsigned seed = 1; seed <= 3; ++seed) EXPECT_EQ(order_outcome(order_shuffled_names(design, seed), c.arguments), own) << "seed " << seed;
+    }
 }
 
 struct RENAME_CASE {

@@ -93,11 +93,12 @@ TEST(FtkFitLvds, Mrt15aPlacesItsChannelsAndPromotesTheBarePin) {
     EXPECT_FALSE(ftk_test_output_has(r, "Pin tx_out")) << r.output;
 }
 
-// DRL8L DPAs that cannot share the block the placer gives them: the receiver's and the
-// second transmitter's, wired to share one, on modes or test selects of their own, and at
-// x4 the soft-CDR receivers on another test select than the transmitters beside them. The
-// merge after placement reports each pair in the module's words, not as an internal
-// error; the shared pair on one test select fits.
+// DRL8L DPAs that cannot share the block they are wired to share: the receiver's and the
+// second transmitter's, on modes or test selects of their own. The merge after placement
+// reports each pair in the module's words, not as an internal error; the shared pair on
+// one test select fits, and so do DPAs that only a placement would put together (at x4
+// the soft-CDR receivers on another test select than the transmitters): a DPA joins a
+// block another holds only where no block as good is free.
 TEST(FtkFitLvds, Drl8lDpasThatCannotShareTheirBlockAreTheUsersError) {
     const struct {
         int size;
@@ -111,8 +112,6 @@ TEST(FtkFitLvds, Drl8lDpasThatCannotShareTheirBlockAreTheUsersError) {
         {1, "lvds:u_lvds|tx2~dpa", 191, 1, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
         {1, "lvds:u_lvds|rx~dpa", 191, 2, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
         {1, "lvds:u_lvds|rx~dpa", 192, 1, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
-        {4, "lvds:u_lvds|rx_cdr~dpa", 192, 1, R"((\S+\|)?lvds:u_lvds\|rx_cdr~dpa)",
-         R"((\S+\|)?lvds:u_lvds\|\w+~dpa)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.atom) + " enum " + std::to_string(c.key) + " x" + std::to_string(c.size));
@@ -145,4 +144,18 @@ TEST(FtkFitLvds, Drl8lDpasThatCannotShareTheirBlockAreTheUsersError) {
     const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8L --size 1");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(ftk_test_output_has(r, "Error (")) << r.output;
+    // Every copy's soft-CDR receiver on a test select of its own: no block is shared.
+    JSON scaled = ftk_test_written_design("--device DRL8L --size 4");
+    int edited = 0;
+    for (JSON& atom : scaled["atoms"]) {
+        const std::string name = atom.value("name", "");
+        const std::string cdr = "lvds:u_lvds|rx_cdr~dpa";
+        if (name.size() < cdr.size() || name.compare(name.size() - cdr.size(), cdr.size(), cdr) != 0) continue;
+        atom["parameters"]["enum"]["192"] = 1;
+        ++edited;
+    }
+    EXPECT_EQ(edited, 4);
+    const FTK_TEST_DRIVER_RUN apart = ftk_test_fit_design(scaled, "--device DRL8L --size 4");
+    EXPECT_EQ(apart.status, 0) << apart.output;
+    EXPECT_FALSE(ftk_test_output_has(apart, "Error (")) << apart.output;
 }

@@ -179,7 +179,7 @@ TEST(FtkFitReconfig, TheProjectFolderAndTheShippedFileAreWrittenSafely) {
 
 // The bonded group's channels free and its reference clock pinned: constraint propagation
 // places the SNMM interface but not the channels, and the map is rewritten only once the
-// main placement has placed them. On PIN_GXB0_13, the pad the fit picks for the free clock,
+// main placement has placed them. On PIN_GXB1_27, the pad the fit picks for the free clock,
 // the placement and the rewritten map are those of the fit with the clock free too.
 TEST(FtkFitReconfig, APinnedReferenceClockWithFreeChannelsFits) {
     const struct {
@@ -187,7 +187,7 @@ TEST(FtkFitReconfig, APinnedReferenceClockWithFreeChannelsFits) {
         const char* pin;  // null: the clock stays free
         std::vector<std::string> copies;
     } cases[] = {{1, nullptr, {""}},
-                 {1, "PIN_GXB0_13", {""}},
+                 {1, "PIN_GXB1_27", {""}},
                  {1, "PIN_GXB0_27", {""}},
                  {16, "PIN_GXB0_27", {"", "copy5:u_copy5|"}}};
     const char* const freed[] = {"xcvr:u_bonded|ch0|tx_buf", "xcvr:u_bonded|ch1|rx", "xcvr:u_bonded|ch1|tx"};
@@ -234,7 +234,7 @@ TEST(FtkFitReconfig, APinnedReferenceClockWithFreeChannelsFits) {
         if (c.pin == nullptr) {
             free_clock_words[size] = words;
             free_clock_places[size] = places;
-        } else if (std::string(c.pin) == "PIN_GXB0_13") {
+        } else if (std::string(c.pin) == "PIN_GXB1_27") {
             EXPECT_EQ(words, free_clock_words[size]);
             EXPECT_EQ(places, free_clock_places[size]);
         }

@@ -166,8 +166,9 @@ TEST_P(FtkFitTransceiverRefits, AFittedDesignFitsAgain) {
         const auto found = after.find(atom);
         ASSERT_NE(found, after.end()) << atom;
         // Pinned, each copy keeps its strip; a refit may still take another of a strip's
-        // equally good rows, for the fitted netlist holds the atoms the fit inserted.
-        if (!c.free) {
+        // equally good rows, for the fitted netlist holds the atoms the fit inserted. The
+        // core's clock buffers and PLLs are no copy's: they may take another column.
+        if (!c.free && !std::regex_search(location, std::regex("^(CLKCTRL|FRACTIONALPLL|PLL)"))) {
             EXPECT_EQ(found->second.substr(0, found->second.find('Y')), location.substr(0, location.find('Y')))
                 << atom;
         }

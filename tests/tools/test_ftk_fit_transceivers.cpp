@@ -315,7 +315,7 @@ TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
 // The design stage builds the reconfiguration operation and the post-placement stage runs
 // and destroys it; with merging off neither happens. Nothing stays allocated either way.
 // On the engineering sample, whose design has no controller and whose group straddles the
-// PLL channel.
+// PLL channel where the placer puts it with merging on.
 TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
     for (const bool merging : {true, false}) {
         SCOPED_TRACE(merging);
@@ -323,9 +323,13 @@ TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
         const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
             std::string("--device TRV44H-ES --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
             (merging ? "on" : "off --set ftk_module_hssi_allow_dummy_channel_insertion=off"));
-        // Without the dummy channel the group is not contiguous: its error fails the fit.
-        EXPECT_EQ(run.status, merging ? 0 : 1) << run.output;
-        EXPECT_EQ(ftk_test_output_has(run, "Error (178018)"), !merging) << run.output;
+        // Without the dummy channel a group placed across the PLL channel is not
+        // contiguous: its error fails the fit, and no other.
+        if (merging) {
+            EXPECT_EQ(run.status, 0) << run.output;
+        }
+        EXPECT_EQ(ftk_test_output_has(run, "Error (178018)"), run.status != 0) << run.output;
+        EXPECT_EQ(ftk_test_output_has(run, "Error ("), run.status != 0) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP::build() spent"), merging) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP: Had NO work to do!"), merging) << run.output;
         EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;

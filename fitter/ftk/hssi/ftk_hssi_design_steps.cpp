@@ -627,6 +627,19 @@ int ftk_hssi_aux_copy_placement_cost(const FTK_HSSI_AUX_PARTNERS& partners, cons
     return any_placed ? 1 : 0;
 }
 
+FPP_CELL* ftk_hssi_aux_copy_partner_to_place(const FTK_HSSI_AUX_PARTNERS& partners, const FPP_CELL* cell) {
+    if (cell == nullptr) return nullptr;
+    const auto found = partners.find(cell->id());
+    if (found == partners.end()) return nullptr;
+    FPP_CELL* unplaced = nullptr;
+    for (FPP_CELL* partner : found->second) {
+        if (partner == cell) continue;
+        if (partner->location() != nullptr) return nullptr;
+        if (unplaced == nullptr) unplaced = partner;
+    }
+    return unplaced;
+}
+
 bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell) {
     FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
     if (child_cell->parent() == cluster_cell) return true;

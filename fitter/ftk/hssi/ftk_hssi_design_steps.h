@@ -346,6 +346,10 @@ bool ftk_hssi_aux_cell_clocks_channels(const FPP_CELL* aux_cell, const FTK_HSSI_
 int ftk_hssi_aux_copy_placement_cost(const FTK_HSSI_AUX_PARTNERS& partners, const FPP_CELL* cell,
                                      const FPP_LOCATION* location);
 
+// A partner to place before the AUX copy, while none is placed: a copy placed first takes a
+// block by its own ties, and the channels it is to merge beside may then go elsewhere.
+FPP_CELL* ftk_hssi_aux_copy_partner_to_place(const FTK_HSSI_AUX_PARTNERS& partners, const FPP_CELL* cell);
+
 // A divider whose AUX clock input is undriven gets a copy of the AUX block of a channel
 // its clock reaches, placeable beside the original and merged with it afterwards.
 template <class MODULE>

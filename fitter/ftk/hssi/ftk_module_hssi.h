@@ -360,8 +360,10 @@ public:
     // Refuses a channel of a bonded transmit group (or the receiver beside it), and the
     // group's master clock generation block, where the group could no longer end on an
     // unbroken run of channels of one column: the check after placement would fail it.
-    // A divider's AUX copy costs more away from the blocks that serve the divider's channels.
+    // A divider's AUX copy costs more away from the blocks that serve the divider's channels,
+    // and waits for them to be placed.
     bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
+    FPP_CELL* next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>& cells) override;
     // Whether the group's placed channels, with `channel` at `channel_location_id` and
     // `master_cgb` at `master_cgb_location` (each when given), leave no more gaps than its
     // unplaced channels and its master clock generation blocks can fill.

@@ -384,6 +384,10 @@ bool FTK_MODULE_HSSI::cp_bonded_group_may_stay_contiguous(const CELLS& group, co
     return hi - lo + 1 - gaps_filled_without_a_channel <= static_cast<int>(group.size());
 }
 
+FPP_CELL* FTK_MODULE_HSSI::next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>&) {
+    return ftk_hssi_aux_copy_partner_to_place(m_aux_copy_partners, cell);
+}
+
 bool FTK_MODULE_HSSI::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST**) {
     if (cell == nullptr || location == nullptr) return true;
     const FPP_SYMBOL type = cell->type();

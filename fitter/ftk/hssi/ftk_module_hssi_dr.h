@@ -236,8 +236,10 @@ public:
                                                         FPP_CELL* hssi_channel_cluster_cell);
     bool create_links_for_control_plane_bonding();
     FTK_HSSI_AUX_COPY_CONTEXT aux_copy_context();
-    // A divider's AUX copy costs more away from the blocks that serve the divider's channels.
+    // A divider's AUX copy costs more away from the blocks that serve the divider's channels,
+    // and waits for them to be placed.
     bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
+    FPP_CELL* next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>& cells) override;
     // Hard-IP, six-pack and CPRI cells; each true.
     bool create_special_cells_for_pcie_hip();
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);

@@ -180,6 +180,10 @@ bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location
     return true;
 }
 
+FPP_CELL* FTK_MODULE_HSSI_DR::next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>&) {
+    return ftk_hssi_aux_copy_partner_to_place(m_aux_copy_partners, cell);
+}
+
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI_DR::aux_copy_context() {
     return ftk_hssi_aux_copy_context(*this, {.lc_plls = false, .unless_exists = true}, m_fpp_design, m_symbol_table,
                                      &m_aux_copy_partners);

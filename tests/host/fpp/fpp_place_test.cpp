@@ -700,9 +700,9 @@ TEST_F(FppPlaceOrderTest, APlacementThatSplitsAClusterBetweenTwoLocationsIsRefus
     EXPECT_EQ(std::count(module->moves.begin(), module->moves.end(), "+b@b_g1"), 0);
 }
 
-// Trees alike come up kind by kind (their top cell's type), then by the smallest name of
-// an atom they hold, a tree without one by its cells' names, whatever order the cells were
-// made in; the modules see the trees still to place in that order too.
+// Trees alike come up kind by kind (their top cell's type); trees that nothing but their
+// names tells apart by the smallest name of an atom they hold, whatever order the cells
+// were made in; the modules see the trees still to place in that order too.
 TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId) {
     const FPP_SYMBOL SLOT = sym("SLOT"), GROUP = sym("GROUP"), MEMBER = sym("MEMBER");
     for (const char* name : {"S0", "S1", "S2"}) location(name, SLOT);
@@ -714,7 +714,7 @@ TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId)
     FPP_CELL* second = cell("B", GROUP);
     cell("x", MEMBER, second)->set_payload(5);
     cell("c", SLOT)->set_payload(3);
-    cell("a", SLOT);
+    cell("a", SLOT)->set_payload(7);
     cell("b", SLOT)->set_payload(1);
     std::vector<std::string> offered;
     module->next = [&](FPP_CELL*, const std::vector<FPP_CELL*>& cells) -> FPP_CELL* {
@@ -729,6 +729,54 @@ TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId)
         if (move[0] == '+') order.push_back(move.substr(1, move.find('@') - 1));
     EXPECT_EQ(order, (std::vector<std::string>{"B", "x", "A", "y", "a", "b", "c"}));
     EXPECT_EQ(offered, (std::vector<std::string>{"B", "A", "a", "b", "c"}));
+}
+
+// Ties between locations go by what a cell is and by the number its tree takes among
+// trees alike, a copy's sink the number of its source: however the copies' atoms are
+// renamed, whole copies move, never one copy's cells apart.
+TEST_F(FppPlaceOrderTest, RenamedCopiesMoveWholeNeverApart) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    std::vector<FPP_RR_NODE*> outs;
+    std::vector<FPP_RR_NODE*> ins;
+    for (int i = 0; i < 6; ++i) {
+        outs.push_back(node(location(("s" + std::to_string(i)).c_str(), SRC), "OUT"));
+        ins.push_back(node(location(("d" + std::to_string(i)).c_str(), DST), "IN"));
+    }
+    for (FPP_RR_NODE* out : outs)
+        for (FPP_RR_NODE* in : ins) out->add_fanout(in);
+    std::vector<FPP_CELL*> sources;
+    std::vector<FPP_CELL*> sinks;
+    for (int k = 0; k < 3; ++k) {
+        sources.push_back(cell(("a" + std::to_string(k)).c_str(), SRC));
+        sinks.push_back(cell(("b" + std::to_string(k)).c_str(), DST));
+        sources.back()->set_payload(k);
+        sinks.back()->set_payload(10 + k);
+        link(sources.back(), "OUT", sinks.back(), "IN");
+    }
+    // Each copy's pair of locations, whatever its names.
+    const auto pairs = [&]() {
+        std::set<std::string> result;
+        for (size_t k = 0; k < sources.size(); ++k) result.insert(where(sources[k]) + "-" + where(sinks[k]));
+        return result;
+    };
+    std::set<std::string> own;
+    std::vector<int> source_names{0, 1, 2};
+    do {
+        std::vector<int> sink_names{0, 1, 2};
+        do {
+            for (size_t k = 0; k < sources.size(); ++k) {
+                sources[k]->set_name("a" + std::to_string(source_names[k]));
+                sinks[k]->set_name("b" + std::to_string(sink_names[k]));
+            }
+            const int mark = FPP_MEMENTO_MANAGER::get_instance()->mark();
+            ASSERT_TRUE(fpp_std_place(design, &device, true));
+            if (own.empty()) own = pairs();
+            EXPECT_EQ(pairs(), own) << source_names[0] << source_names[1] << source_names[2] << " " << sink_names[0]
+                                    << sink_names[1] << sink_names[2];
+            FPP_MEMENTO_MANAGER::get_instance()->rollback(mark);
+        } while (std::next_permutation(sink_names.begin(), sink_names.end()));
+    } while (std::next_permutation(source_names.begin(), source_names.end()));
+    EXPECT_EQ(own.size(), 3u);
 }
 
 // A placed source leaves a member of a two-level cluster one candidate: its parent and the
