@@ -251,7 +251,8 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     decision.next = 0;
     m_entries.clear();
     FPP_CELL* cell = decision.cell;
-    const uint64_t cell_key = m_cell_key[static_cast<size_t>(cell->id())];
+    const int key_at = key_slot(cell);
+    const uint64_t cell_key = key_at >= 0 ? m_cell_key[static_cast<size_t>(key_at)] : 0;
     // As in the propagation: the core placer's refresh restores what the modules accepted.
     const bool vpr = m_design->env() != nullptr && m_design->env()->get_context() == FPP_ENV::FPP_CONTEXT_VPR;
     FPP_MODULE* module = vpr ? nullptr : cell->module();

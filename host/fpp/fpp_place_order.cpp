@@ -50,25 +50,42 @@ private:
 
 }  // namespace
 
+int FPP_PLACER::key_slot(const FPP_CELL* cell) const {
+    if (cell == nullptr || cell->design() != m_design) return -1;
+    if (m_below_one_cell) {
+        const std::unordered_map<int, int>::const_iterator found = m_key_slot_below.find(cell->id());
+        return found != m_key_slot_below.end() ? found->second : -1;
+    }
+    const size_t id = static_cast<size_t>(cell->id());
+    return id < m_key_slot.size() ? m_key_slot[id] : -1;
+}
+
 void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
     // Ties go by what a cell is and how it is linked, never by its name or id, so that
     // neither renaming a design nor reordering its atoms moves a cell: its type,
     // requirements, region, placement and candidates, then its links, parent and
     // children, a few rounds out. Trees of one key differ in their names at most, which
     // then only number them: renaming swaps like for like.
-    const size_t count = m_cells.size();
-    // The trees' cells: below one placed cell, the rest of the design does not count.
+    // The trees' cells, each in a slot of its own: below one placed cell the rest of the
+    // design does not count, and the work stays that of the tree.
     std::vector<const FPP_CELL*> keyed;
-    std::vector<char> is_keyed(count, 0);
+    m_key_slot.clear();
+    m_key_slot_below.clear();
+    if (!m_below_one_cell) m_key_slot.assign(m_cells.size(), -1);
     for (const FPP_CELL* top : tops)
         for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
+            if (m_below_one_cell)
+                m_key_slot_below[cell->id()] = static_cast<int>(keyed.size());
+            else
+                m_key_slot[static_cast<size_t>(cell->id())] = static_cast<int>(keyed.size());
             keyed.push_back(cell);
-            is_keyed[static_cast<size_t>(cell->id())] = 1;
         }
+    const size_t count = keyed.size();
     FPP_SYMBOL_KEYS symbol_key;
     std::vector<uint64_t> key(count, 0);
     std::vector<uint64_t> parts;
-    for (const FPP_CELL* cell : keyed) {
+    for (size_t slot = 0; slot < count; ++slot) {
+        const FPP_CELL* cell = keyed[slot];
         parts.clear();
         for (const FPP_REQUIREMENT& requirement : cell->requirements())
             parts.push_back(fpp_key_mix(fpp_key_mix(symbol_key(requirement.name()), static_cast<uint64_t>(requirement.amount())),
@@ -86,7 +103,7 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
             if (!ids.empty()) part = fpp_key_mix(fpp_key_mix(part, static_cast<uint64_t>(ids.front())), static_cast<uint64_t>(ids[ids.size() - 1]));
             parts.push_back(part);
         }
-        key[static_cast<size_t>(cell->id())] = fpp_key_fold(fpp_key_mix(symbol_key(cell->type()), cell->payload() >= 0 ? 1 : 2), parts);
+        key[slot] = fpp_key_fold(fpp_key_mix(symbol_key(cell->type()), cell->payload() >= 0 ? 1 : 2), parts);
     }
     // The ports at both ends and the direction of each cell's links, read once, in the
     // order the rounds walk them.
@@ -95,22 +112,23 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         for (const FPP_LINK* link : cell->links())
             link_keys.push_back(fpp_key_mix(fpp_key_mix(symbol_key(link->src_port()), symbol_key(link->dst_port())),
                                             link->src() == cell ? 1 : 2));
-    const auto far_key = [this, &key, &is_keyed](const FPP_CELL* other) -> uint64_t {
+    const auto far_key = [this, &key](const FPP_CELL* other) -> uint64_t {
         if (other == nullptr) return 0;
-        const size_t id = static_cast<size_t>(other->id());
-        if (other->design() == m_design && id < key.size() && is_keyed[id] != 0) return key[id];
+        const int slot = key_slot(other);
+        if (slot >= 0) return key[static_cast<size_t>(slot)];
         return other->location() != nullptr ? fpp_key_mix(static_cast<uint64_t>(other->location()->id()), 17) : 17;
     };
     std::vector<uint64_t> next(count, 0);
     for (int round = 0; round < FPP_KEY_ROUNDS; ++round) {
         size_t walked = 0;
-        for (const FPP_CELL* cell : keyed) {
+        for (size_t slot = 0; slot < count; ++slot) {
+            const FPP_CELL* cell = keyed[slot];
             parts.clear();
             for (const FPP_LINK* link : cell->links())
                 parts.push_back(fpp_key_mix(link_keys[walked++], far_key(fpp_other_end(link, cell))));
             if (cell->parent() != nullptr) parts.push_back(fpp_key_mix(far_key(cell->parent()), 3));
             for (const FPP_CELL* child : cell->children()) parts.push_back(fpp_key_mix(far_key(child), 4));
-            next[static_cast<size_t>(cell->id())] = fpp_key_fold(key[static_cast<size_t>(cell->id())], parts);
+            next[slot] = fpp_key_fold(key[slot], parts);
         }
         key.swap(next);
     }
@@ -134,25 +152,25 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         const std::string* atom_name = nullptr;
         const std::string* cell_name = nullptr;
         for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
-            parts.push_back(key[static_cast<size_t>(cell->id())]);
-            tree_of[static_cast<size_t>(cell->id())] = static_cast<int>(trees.size());
+            const size_t slot = static_cast<size_t>(key_slot(cell));
+            parts.push_back(key[slot]);
+            tree_of[slot] = static_cast<int>(trees.size());
             if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
             if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
         }
         trees.push_back(TREE{fpp_key_fold(0, parts), atom_name != nullptr ? atom_name : cell_name, top, {}, {}, 0});
     }
     size_t walked = 0;
-    for (const FPP_CELL* cell : keyed)
-        for (const FPP_LINK* link : cell->links()) {
+    for (size_t slot = 0; slot < count; ++slot)
+        for (const FPP_LINK* link : keyed[slot]->links()) {
             const uint64_t ends = link_keys[walked++];
-            const FPP_CELL* other = fpp_other_end(link, cell);
-            if (other == nullptr || other->design() != m_design) continue;
-            const int from = tree_of[static_cast<size_t>(cell->id())];
-            const int to = static_cast<size_t>(other->id()) < count ? tree_of[static_cast<size_t>(other->id())] : -1;
-            if (to < 0 || to == from) continue;
+            const int other = key_slot(fpp_other_end(link, keyed[slot]));
+            if (other < 0) continue;
+            const int from = tree_of[slot];
+            const int to = tree_of[static_cast<size_t>(other)];
+            if (to == from) continue;
             trees[static_cast<size_t>(from)].edges.emplace_back(
-                fpp_key_mix(fpp_key_mix(ends, key[static_cast<size_t>(cell->id())]), key[static_cast<size_t>(other->id())]),
-                static_cast<size_t>(to));
+                fpp_key_mix(fpp_key_mix(ends, key[slot]), key[static_cast<size_t>(other)]), static_cast<size_t>(to));
         }
     // Classes: trees of one key, in key order.
     std::vector<size_t> by_key(trees.size());
@@ -167,24 +185,30 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         ++classes.back().second;
         class_of[by_key[at]] = classes.size() - 1;
     }
-    // Each class numbered in turn: first one linked to a class numbered before.
+    // Each class of more than one tree numbered in turn: first one linked to a class
+    // numbered before, else the next in key order (a tree alone keeps number 0).
+    const auto shared = [&classes](size_t c) { return classes[c].second - classes[c].first > 1; };
     std::vector<char> numbered(classes.size(), 0);
-    std::vector<int> pull(classes.size(), 0);
-    for (size_t round = 0; round < classes.size(); ++round) {
+    std::set<size_t> pulled;
+    size_t unpulled = 0;
+    for (;;) {
         size_t next = classes.size();
-        for (size_t c = 0; c < classes.size() && next == classes.size(); ++c)
-            if (numbered[c] == 0 && pull[c] > 0) next = c;
-        for (size_t c = 0; c < classes.size() && next == classes.size(); ++c)
-            if (numbered[c] == 0) next = c;
+        if (!pulled.empty()) {
+            next = *pulled.begin();
+            pulled.erase(pulled.begin());
+        } else {
+            while (unpulled < classes.size() && (numbered[unpulled] != 0 || !shared(unpulled))) ++unpulled;
+            next = unpulled;
+        }
+        if (next == classes.size()) break;
         numbered[next] = 1;
         const std::vector<size_t>::iterator first = by_key.begin() + static_cast<std::ptrdiff_t>(classes[next].first);
         const std::vector<size_t>::iterator last = by_key.begin() + static_cast<std::ptrdiff_t>(classes[next].second);
-        if (last - first < 2) continue;
         for (std::vector<size_t>::iterator it = first; it != last; ++it) {
             TREE& tree = trees[*it];
             tree.signature.clear();
             for (const std::pair<uint64_t, size_t>& edge : tree.edges)
-                if (numbered[class_of[edge.second]] != 0 && classes[class_of[edge.second]].second - classes[class_of[edge.second]].first > 1)
+                if (numbered[class_of[edge.second]] != 0 && shared(class_of[edge.second]))
                     tree.signature.emplace_back(edge.first, trees[edge.second].twin);
             std::sort(tree.signature.begin(), tree.signature.end());
         }
@@ -196,7 +220,10 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         int twin = 0;
         for (std::vector<size_t>::iterator it = first; it != last; ++it) {
             trees[*it].twin = twin++;
-            for (const std::pair<uint64_t, size_t>& edge : trees[*it].edges) ++pull[class_of[edge.second]];
+            for (const std::pair<uint64_t, size_t>& edge : trees[*it].edges) {
+                const size_t linked = class_of[edge.second];
+                if (numbered[linked] == 0 && shared(linked)) pulled.insert(linked);
+            }
         }
     }
     m_cell_key = key;
@@ -205,18 +232,18 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
     std::vector<std::pair<uint64_t, size_t>> members;
     for (const TREE& tree : trees) {
         const int twin = tree.twin;
-        m_tree_key[static_cast<size_t>(tree.top->id())] = tree.key;
-        m_twin[static_cast<size_t>(tree.top->id())] = twin;
+        m_tree_key[static_cast<size_t>(key_slot(tree.top))] = tree.key;
+        m_twin[static_cast<size_t>(key_slot(tree.top))] = twin;
         // Cells of one key in one tree are numbered in the tree's order.
         const std::vector<FPP_CELL*> cells = tree.top->descendants(FPP_NULL);
         members.clear();
         for (size_t position = 0; position < cells.size(); ++position)
-            members.emplace_back(key[static_cast<size_t>(cells[position]->id())], position);
+            members.emplace_back(key[static_cast<size_t>(key_slot(cells[position]))], position);
         std::sort(members.begin(), members.end());
         for (size_t k = 0; k < members.size(); ++k) {
             const uint64_t number = k > 0 && members[k - 1].first == members[k].first ? k : 0;
-            const size_t id = static_cast<size_t>(cells[members[k].second]->id());
-            m_cell_key[id] = fpp_key_mix(fpp_key_mix(fpp_key_mix(key[id], tree.key), static_cast<uint64_t>(twin)), number);
+            const size_t slot = static_cast<size_t>(key_slot(cells[members[k].second]));
+            m_cell_key[slot] = fpp_key_mix(fpp_key_mix(fpp_key_mix(key[slot], tree.key), static_cast<uint64_t>(twin)), number);
         }
     }
 }
@@ -256,9 +283,9 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     std::vector<KEY> keys;
     keys.reserve(tops.size());
     for (FPP_CELL* top : tops) {
-        const size_t id = static_cast<size_t>(top->id());
-        const uint64_t key = m_tree_key[id];
-        const int twin = m_twin[id];
+        const size_t slot = static_cast<size_t>(key_slot(top));
+        const uint64_t key = m_tree_key[slot];
+        const int twin = m_twin[slot];
         keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), key, static_cast<uint64_t>(twin)) : 0u,
                            key, twin, top, drawn ? linked_mass(top) : 0});
     }

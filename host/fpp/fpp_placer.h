@@ -259,6 +259,8 @@ private:
     // What each cell is as the netlist makes it, whatever its name or id (m_cell_key), and
     // each tree (m_tree_key, with m_twin its place among trees of one key).
     void key_cells(const std::vector<FPP_CELL*>& tops);
+    // A keyed cell's slot in m_cell_key (a top cell's in m_tree_key and m_twin), or -1.
+    int key_slot(const FPP_CELL* cell) const;
     // The order of trees that are alike to the search: by their top cell's type, then
     // their key, then among trees of one key by the smallest name of an atom they hold,
     // for cell ids follow the file's order of atoms.
@@ -295,11 +297,14 @@ private:
     std::vector<int> m_unit_of_cell;
     // (minus weight, flexibility, minus linked, rank) of the trees still to place.
     std::set<QUEUE_KEY> m_queue;
-    // Per cell id: its key for ties between locations; per top cell id, its tree's key
-    // and its place among the trees of that key.
+    // By key slot: a cell's key for ties between locations; a top cell's tree's key and
+    // its place among the trees of that key. The slots by cell id (below one cell, by a
+    // map: the rest of the design is not keyed).
     std::vector<uint64_t> m_cell_key;
     std::vector<uint64_t> m_tree_key;
     std::vector<int> m_twin;
+    std::vector<int> m_key_slot;
+    std::unordered_map<int, int> m_key_slot_below;
     // Per top cell id its tree's rank, and the top cells by rank.
     std::vector<int> m_rank_of_cell;
     std::vector<FPP_CELL*> m_top_of_rank;
