@@ -69,10 +69,14 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
     // The trees' cells, each in a slot of its own: below one placed cell the rest of the
     // design does not count, and the work stays that of the tree.
     std::vector<const FPP_CELL*> keyed;
+    // A tree's cells take the slots from tree_first[tree] on.
+    std::vector<size_t> tree_first;
+    tree_first.reserve(tops.size() + 1);
     m_key_slot.clear();
     m_key_slot_below.clear();
     if (!m_below_one_cell) m_key_slot.assign(m_cells.size(), -1);
-    for (const FPP_CELL* top : tops)
+    for (const FPP_CELL* top : tops) {
+        tree_first.push_back(keyed.size());
         for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
             if (m_below_one_cell)
                 m_key_slot_below[cell->id()] = static_cast<int>(keyed.size());
@@ -80,6 +84,8 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
                 m_key_slot[static_cast<size_t>(cell->id())] = static_cast<int>(keyed.size());
             keyed.push_back(cell);
         }
+    }
+    tree_first.push_back(keyed.size());
     const size_t count = keyed.size();
     FPP_SYMBOL_KEYS symbol_key;
     std::vector<uint64_t> key(count, 0);
@@ -105,29 +111,45 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         }
         key[slot] = fpp_key_fold(fpp_key_mix(symbol_key(cell->type()), cell->payload() >= 0 ? 1 : 2), parts);
     }
-    // The ports at both ends and the direction of each cell's links, read once, in the
-    // order the rounds walk them.
-    std::vector<uint64_t> link_keys;
-    for (const FPP_CELL* cell : keyed)
-        for (const FPP_LINK* link : cell->links())
-            link_keys.push_back(fpp_key_mix(fpp_key_mix(symbol_key(link->src_port()), symbol_key(link->dst_port())),
-                                            link->src() == cell ? 1 : 2));
-    const auto far_key = [this, &key](const FPP_CELL* other) -> uint64_t {
-        if (other == nullptr) return 0;
-        const int slot = key_slot(other);
-        if (slot >= 0) return key[static_cast<size_t>(slot)];
-        return other->location() != nullptr ? fpp_key_mix(static_cast<uint64_t>(other->location()->id()), 17) : 17;
+    // Each cell's links, parent and children, read once in the order the rounds walk
+    // them: the ports at both ends and the direction of a link (a parent or a child its
+    // own mark), and the other end's slot, or its fixed key where it lies outside the trees.
+    struct NEIGHBOUR {
+        uint64_t tie;
+        uint64_t outside;
+        int slot;
+        bool link;
     };
+    std::vector<NEIGHBOUR> neighbours;
+    std::vector<size_t> first_neighbour(count + 1, 0);
+    const auto add_neighbour = [this, &neighbours](const FPP_CELL* other, uint64_t tie, bool link) {
+        const int slot = other != nullptr ? key_slot(other) : -1;
+        uint64_t outside = 0;
+        if (other != nullptr && slot < 0)
+            outside = other->location() != nullptr ? fpp_key_mix(static_cast<uint64_t>(other->location()->id()), 17) : 17;
+        neighbours.push_back(NEIGHBOUR{tie, outside, slot, link});
+    };
+    for (size_t slot = 0; slot < count; ++slot) {
+        const FPP_CELL* cell = keyed[slot];
+        first_neighbour[slot] = neighbours.size();
+        for (const FPP_LINK* link : cell->links())
+            add_neighbour(fpp_other_end(link, cell),
+                          fpp_key_mix(fpp_key_mix(symbol_key(link->src_port()), symbol_key(link->dst_port())),
+                                      link->src() == cell ? 1 : 2),
+                          true);
+        if (cell->parent() != nullptr) add_neighbour(cell->parent(), 3, false);
+        for (const FPP_CELL* child : cell->children()) add_neighbour(child, 4, false);
+    }
+    first_neighbour[count] = neighbours.size();
     std::vector<uint64_t> next(count, 0);
     for (int round = 0; round < FPP_KEY_ROUNDS; ++round) {
-        size_t walked = 0;
         for (size_t slot = 0; slot < count; ++slot) {
-            const FPP_CELL* cell = keyed[slot];
             parts.clear();
-            for (const FPP_LINK* link : cell->links())
-                parts.push_back(fpp_key_mix(link_keys[walked++], far_key(fpp_other_end(link, cell))));
-            if (cell->parent() != nullptr) parts.push_back(fpp_key_mix(far_key(cell->parent()), 3));
-            for (const FPP_CELL* child : cell->children()) parts.push_back(fpp_key_mix(far_key(child), 4));
+            for (size_t at = first_neighbour[slot]; at < first_neighbour[slot + 1]; ++at) {
+                const NEIGHBOUR& neighbour = neighbours[at];
+                const uint64_t far = neighbour.slot >= 0 ? key[static_cast<size_t>(neighbour.slot)] : neighbour.outside;
+                parts.push_back(neighbour.link ? fpp_key_mix(neighbour.tie, far) : fpp_key_mix(far, neighbour.tie));
+            }
             next[slot] = fpp_key_fold(key[slot], parts);
         }
         key.swap(next);
@@ -151,8 +173,8 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         parts.clear();
         const std::string* atom_name = nullptr;
         const std::string* cell_name = nullptr;
-        for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
-            const size_t slot = static_cast<size_t>(key_slot(cell));
+        for (size_t slot = tree_first[trees.size()]; slot < tree_first[trees.size() + 1]; ++slot) {
+            const FPP_CELL* cell = keyed[slot];
             parts.push_back(key[slot]);
             tree_of[slot] = static_cast<int>(trees.size());
             if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
@@ -160,11 +182,12 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
         }
         trees.push_back(TREE{fpp_key_fold(0, parts), atom_name != nullptr ? atom_name : cell_name, top, {}, {}, 0});
     }
-    size_t walked = 0;
     for (size_t slot = 0; slot < count; ++slot)
-        for (const FPP_LINK* link : keyed[slot]->links()) {
-            const uint64_t ends = link_keys[walked++];
-            const int other = key_slot(fpp_other_end(link, keyed[slot]));
+        for (size_t at = first_neighbour[slot]; at < first_neighbour[slot + 1]; ++at) {
+            const NEIGHBOUR& neighbour = neighbours[at];
+            if (!neighbour.link) continue;
+            const uint64_t ends = neighbour.tie;
+            const int other = neighbour.slot;
             if (other < 0) continue;
             const int from = tree_of[slot];
             const int to = tree_of[static_cast<size_t>(other)];
@@ -230,19 +253,20 @@ void FPP_PLACER::key_cells(const std::vector<FPP_CELL*>& tops) {
     m_tree_key.assign(count, 0);
     m_twin.assign(count, 0);
     std::vector<std::pair<uint64_t, size_t>> members;
-    for (const TREE& tree : trees) {
+    for (size_t at = 0; at < trees.size(); ++at) {
+        const TREE& tree = trees[at];
         const int twin = tree.twin;
-        m_tree_key[static_cast<size_t>(key_slot(tree.top))] = tree.key;
-        m_twin[static_cast<size_t>(key_slot(tree.top))] = twin;
+        const size_t first = tree_first[at];
+        m_tree_key[first] = tree.key;
+        m_twin[first] = twin;
         // Cells of one key in one tree are numbered in the tree's order.
-        const std::vector<FPP_CELL*> cells = tree.top->descendants(FPP_NULL);
         members.clear();
-        for (size_t position = 0; position < cells.size(); ++position)
-            members.emplace_back(key[static_cast<size_t>(key_slot(cells[position]))], position);
+        for (size_t position = 0; first + position < tree_first[at + 1]; ++position)
+            members.emplace_back(key[first + position], position);
         std::sort(members.begin(), members.end());
         for (size_t k = 0; k < members.size(); ++k) {
             const uint64_t number = k > 0 && members[k - 1].first == members[k].first ? k : 0;
-            const size_t slot = static_cast<size_t>(key_slot(cells[members[k].second]));
+            const size_t slot = first + members[k].second;
             m_cell_key[slot] = fpp_key_mix(fpp_key_mix(fpp_key_mix(key[slot], tree.key), static_cast<uint64_t>(twin)), number);
         }
     }

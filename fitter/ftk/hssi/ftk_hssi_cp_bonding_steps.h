@@ -61,8 +61,7 @@ template <class MODULE, class VISIT>
 void ftk_hssi_for_each_placed_master(MODULE& m, FPP_DESIGN* fpp_design, DEV_ELEMENT_ENUM pcs_type,
                                      const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util, VISIT visit) {
     const FPP_SYMBOL type_symbol = m.dev_element_enum_to_symbol(pcs_type);
-    for (FPP_CELL* cell : fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != type_symbol) continue;
+    for (FPP_CELL* cell : fpp_design->get_cells(type_symbol)) {
         CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
         FTK_IE_UNLESS(atom != NULL);
         if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
@@ -241,8 +240,7 @@ void ftk_hssi_fixup_pipe_atom_parameters_for_control_plane_bonding(const MODULE&
     const FPP_SYMBOL pipe_symbol = m.dev_element_enum_to_symbol(pipe_element);
     const FPP_SYMBOL rx_pcs_symbol = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
     const CGA_INTERFACE* cga = cga_current_interface();
-    for (FPP_CELL* cell : fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != pipe_symbol) continue;
+    for (FPP_CELL* cell : fpp_design->get_cells(pipe_symbol)) {
         CDB_ATOM_NODE* pipe_atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
         FTK_IE_UNLESS(pipe_atom != NULL);
         int pipe_consumption = 0;

@@ -355,9 +355,8 @@ void ftk_hssi_fixup_netlist_based_on_routing(MODULE& m, const FTK_HSSI_ROTATION_
     FTK_IE_UNLESS(dst_blk_type != FPP_NULL);
 
     std::vector<FPP_RR_NODE*> rr_nodes;
-    for (FPP_CELL* cell : c.fpp_design->get_cells(FPP_NULL)) {
+    for (FPP_CELL* cell : c.fpp_design->get_cells(dst_blk_type)) {
         FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != dst_blk_type) continue;
         CDB_ATOM_NODE* dst_atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
         FTK_IE_UNLESS(dst_atom != NULL);
         CDB_ATOM_ITERM* dst_iterm = dst_atom->get_input_term_by_type(dst_port_type, dst_port_index);
@@ -491,8 +490,7 @@ void ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(
     FTK_IE_UNLESS(dst_blk_type != FPP_NULL);
 
     std::vector<FPP_LINK> links;
-    for (FPP_CELL* cell : c.fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != dst_blk_type) continue;
+    for (FPP_CELL* cell : c.fpp_design->get_cells(dst_blk_type)) {
         CDB_ATOM_NODE* dst_atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
         if (dst_atom == nullptr) continue;
         CDB_ATOM_ITERM* dst_iterm = dst_atom->get_input_term_by_type(dst_port_type, dst_port_index);

@@ -44,8 +44,7 @@ bool FTK_MODULE_HSSI::create_snmm_interface_requirements() {
     FTK_HSSI_RECONFIG_OP* reconfig_op = FTK_HSSI_RECONFIG_OP::get_op();
     FTK_IE_UNLESS(reconfig_op != NULL);
     const FPP_SYMBOL snmm_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_SNMM_INTERFACE);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != snmm_type) continue;
+    for (FPP_CELL* cell : m_fpp_design->get_cells(snmm_type)) {
         CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
         FTK_IE_UNLESS(atom != NULL);
         // An atom of no controller may share a location only with others of none.
