@@ -262,8 +262,8 @@ private:
     // A keyed cell's slot in m_cell_key (a top cell's in m_tree_key and m_twin), or -1.
     int key_slot(const FPP_CELL* cell) const;
     // The order of trees that are alike to the search: by their top cell's type, then
-    // their key, then among trees of one key by the smallest name of an atom they hold,
-    // for cell ids follow the file's order of atoms.
+    // their key and their number among the trees of that key (key_cells), never by cell
+    // id, for ids follow the file's order of atoms.
     void rank_trees(const std::vector<FPP_CELL*>& tops);
     // The cells of the unplaced trees within two links of the tree: trees alike that
     // carry more go first, as the larger items of a packing do, so the copies whose
